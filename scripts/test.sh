@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Every test of the project: the native build, the Windows build under Wine, and the page
+# scripts in headless Chromium. Installs what is missing first; a second run rebuilds only what
+# changed.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native -j "$(nproc)"
+
+step "Windows build and tests under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # warm up the prefix once
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset windows -j 2
+
+if [ -f tests/js/package.json ]; then
+    step "page scripts in headless Chromium"
+    (cd tests/js && FENDREL_BUILD_DIR="$root/build/native" node --test)
+fi
