@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
-    cmake ninja-build g++ pkg-config          # native build
+    cmake ninja-build g++ pkg-config ccache   # native build
     googletest nlohmann-json3-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils          # Windows tests under Wine, windows under Xvfb
