@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every test of the project: the native build, the Windows build under Wine, and the page
-# scripts in headless Chromium. Installs what is missing first; a second run rebuilds only what
-# changed.
+# Every test of the project: the native build, the Windows build under Wine, the page scripts
+# in headless Chromium, the sanitizer runs (ASan+UBSan, TSan) and a short run of each fuzz
+# target. Installs what is missing first; a second run rebuilds only what changed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -24,3 +24,16 @@ if [ -f tests/js/package.json ]; then
     step "page scripts in headless Chromium"
     (cd tests/js && FENDREL_BUILD_DIR="$root/build/native" node --test)
 fi
+
+step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
+
+step "the concurrency tests under ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan
+
+step "fuzz targets, a short run each"
+scripts/fuzz.sh 30

@@ -2,6 +2,8 @@
 
 namespace fendrel::app {
 
-std::string_view start_url() { return FENDREL_START_URL; }
+std::string_view start_url() {
+    return FENDREL_START_URL;
+}
 
 }  // namespace fendrel::app

@@ -36,10 +36,12 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
         bool valid = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) valid = false;
+            if ((next & 0xC0u) != 0x80u)
+                valid = false;
             value = (value << 6) | (next & 0x3Fu);
         }
-        if (valid && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
+        if (valid && value >= minimum && value <= 0x10FFFF &&
+            !(value >= 0xD800 && value <= 0xDFFF)) {
             out.push_back(value);
             i += length;
         } else {
@@ -51,20 +53,24 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
 }
 
 std::unexpected<Error> malformed(std::string_view pattern, const std::string& why) {
-    return std::unexpected(Error("malformed glob pattern \"" + std::string(pattern) + "\": " + why));
+    return std::unexpected(
+        Error("malformed glob pattern \"" + std::string(pattern) + "\": " + why));
 }
 
 }  // namespace
 
 bool Glob::Token::accepts(char32_t c) const {
     switch (kind) {
-        case Kind::literal: return c == literal;
-        case Kind::any_one: return true;
-        case Kind::any_run: return true;
+        case Kind::literal:
+            return c == literal;
+        case Kind::any_one:
+            return true;
+        case Kind::any_run:
+            return true;
         case Kind::char_class: {
-            const bool in_class = std::any_of(ranges.begin(), ranges.end(), [c](const Range& range) {
-                return range.first <= c && c <= range.last;
-            });
+            const bool in_class = std::any_of(
+                ranges.begin(), ranges.end(),
+                [c](const Range& range) { return range.first <= c && c <= range.last; });
             return in_class != negated;
         }
     }
@@ -79,29 +85,31 @@ Result<Glob> Glob::compile(std::string_view pattern) {
         const char32_t c = chars[i];
         if (c == U'*') {
             // A run of stars means the same as one.
-            while (i < chars.size() && chars[i] == U'*') ++i;
-            tokens.push_back({.kind = Kind::any_run});
+            while (i < chars.size() && chars[i] == U'*')
+                ++i;
+            tokens.push_back(Token{Kind::any_run, 0, false, {}});
             continue;
         }
         if (c == U'?') {
-            tokens.push_back({.kind = Kind::any_one});
+            tokens.push_back(Token{Kind::any_one, 0, false, {}});
             ++i;
             continue;
         }
         if (c == U'\\') {
-            if (i + 1 >= chars.size()) return malformed(pattern, "trailing backslash");
-            tokens.push_back({.kind = Kind::literal, .literal = chars[i + 1]});
+            if (i + 1 >= chars.size())
+                return malformed(pattern, "trailing backslash");
+            tokens.push_back(Token{Kind::literal, chars[i + 1], false, {}});
             i += 2;
             continue;
         }
         if (c != U'[') {
-            tokens.push_back({.kind = Kind::literal, .literal = c});
+            tokens.push_back(Token{Kind::literal, c, false, {}});
             ++i;
             continue;
         }
 
         // A bracket class: "[", an optional "!" or "^", members, "]".
-        Token token{.kind = Kind::char_class};
+        Token token{Kind::char_class, 0, false, {}};
         std::size_t at = i + 1;
         if (at < chars.size() && (chars[at] == U'!' || chars[at] == U'^')) {
             token.negated = true;
@@ -109,9 +117,11 @@ Result<Glob> Glob::compile(std::string_view pattern) {
         }
         // Reads one member character, honouring a backslash escape.
         auto read_member = [&](std::size_t& position) -> std::optional<char32_t> {
-            if (position >= chars.size()) return std::nullopt;
+            if (position >= chars.size())
+                return std::nullopt;
             if (chars[position] == U'\\') {
-                if (position + 1 >= chars.size()) return std::nullopt;
+                if (position + 1 >= chars.size())
+                    return std::nullopt;
                 position += 2;
                 return chars[position - 1];
             }
@@ -128,19 +138,23 @@ Result<Glob> Glob::compile(std::string_view pattern) {
             }
             first_member = false;
             const std::optional<char32_t> low = read_member(at);
-            if (!low) break;
+            if (!low)
+                break;
             // "a-z" is a range; "-" first or last in the class is itself.
             if (at + 1 < chars.size() && chars[at] == U'-' && chars[at + 1] != U']') {
                 ++at;
                 const std::optional<char32_t> high = read_member(at);
-                if (!high) break;
-                if (*high < *low) return malformed(pattern, "reversed range in \"[\" class");
+                if (!high)
+                    break;
+                if (*high < *low)
+                    return malformed(pattern, "reversed range in \"[\" class");
                 token.ranges.push_back({*low, *high});
             } else {
                 token.ranges.push_back({*low, *low});
             }
         }
-        if (!closed) return malformed(pattern, "unclosed \"[\"");
+        if (!closed)
+            return malformed(pattern, "unclosed \"[\"");
         tokens.push_back(std::move(token));
         i = at;
     }
@@ -166,12 +180,14 @@ bool Glob::matches(std::string_view text) const {
             ++at;
             continue;
         }
-        if (star_token == tokens_.size()) return false;
+        if (star_token == tokens_.size())
+            return false;
         token = star_token + 1;
         at = ++star_at;
     }
     // The text is used up: only stars may remain.
-    while (token < tokens_.size() && tokens_[token].kind == Kind::any_run) ++token;
+    while (token < tokens_.size() && tokens_[token].kind == Kind::any_run)
+        ++token;
     return token == tokens_.size();
 }
 

@@ -13,14 +13,14 @@ namespace fendrel::base {
 // ("]" first in a class stands for itself), and a backslash makes the next character literal.
 // A pattern matches the whole text; characters are UTF-8 code points and compare exactly.
 class Glob {
-public:
+  public:
     // Refuses malformed patterns: an unclosed "[", a reversed range, a trailing backslash.
     static Result<Glob> compile(std::string_view pattern);
 
     bool matches(std::string_view text) const;
     const std::string& source() const { return source_; }
 
-private:
+  private:
     struct Range {
         char32_t first;
         char32_t last;

@@ -19,7 +19,7 @@ struct HeaderEntry {
 // HTTP header fields. Names compare without regard to ASCII case; entries keep the order they
 // were added in, and a name keeps the spelling it was first given.
 class HeaderMap {
-public:
+  public:
     using const_iterator = std::vector<HeaderEntry>::const_iterator;
 
     void append(std::string name, std::string value);
@@ -36,7 +36,7 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<HeaderEntry> entries_;
 };
 

@@ -10,12 +10,15 @@ namespace fendrel::base {
 
 Result<std::string> generate_invoke_key() {
     std::array<std::uint8_t, 16> secret{};
-    if (auto filled = fill_random(secret); !filled) return std::unexpected(filled.error());
+    if (auto filled = fill_random(secret); !filled)
+        return std::unexpected(filled.error());
     std::optional<std::string> key = z85_encode(secret);
     // Wipe the raw bytes; only the encoded key is meant to live on.
     volatile std::uint8_t* wipe = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) wipe[i] = 0;
-    if (!key || key->size() != invoke_key_length) return std::unexpected(Error("invoke key encoding failed"));
+    for (std::size_t i = 0; i < secret.size(); ++i)
+        wipe[i] = 0;
+    if (!key || key->size() != invoke_key_length)
+        return std::unexpected(Error("invoke key encoding failed"));
     return std::move(*key);
 }
 

@@ -96,7 +96,9 @@ public:
     bool has_opaque_path() const { return opaque_path_; }
     std::optional<std::string> query() const;
     std::optional<std::string> fragment() const;
-    bool has_credentials() const { return username_end_ > username_begin_ || password_end_ > password_begin_; }
+    bool has_credentials() const {
+        return username_end_ > username_begin_ || password_end_ > password_begin_;
+    }
 
     // Views of the same components, without copying.
     std::string_view username_view() const;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/win32/threads.hpp"
+#include "base/error.hpp"
+#include "window/os_version.hpp"
+#include "window/win32/unique_handle.hpp"
+
+// The window event loop of the main thread: the event-target window, the queue of work other
+// threads hand to the main thread, the loop wake-up thread for timed work, and the message cycle.
+namespace fendrel::app::win32 {
+
+// Work handed to the main thread. Any thread may post; the main thread runs the work when it
+// takes the queue's registered message.
+class TaskQueue {
+  public:
+    using Task = std::function<void()>;
+
+    explicit TaskQueue(HWND target);
+    void post(Task task);
+    // Main thread: runs what is queued now (work posted meanwhile waits for its own message).
+    void run_pending();
+    UINT message() const { return message_; }
+
+  private:
+    const HWND target_;
+    const UINT message_;
+    std::mutex mutex_;
+    std::deque<Task> tasks_;
+};
+
+class EventLoop {
+  public:
+    // Makes the process DPI aware, creates the event-target window, opts into the system's dark
+    // theme and starts the loop wake-up thread, waiting until it has reported itself.
+    static base::Result<std::unique_ptr<EventLoop>> create(const window::OsVersion& os_version);
+
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+    ~EventLoop();
+
+    HWND target_window() const { return target_.get(); }
+
+    // Any thread.
+    void post(TaskQueue::Task task);
+    void post_after(std::chrono::milliseconds delay, TaskQueue::Task task);
+
+    // Main thread. Handles the ready event with `on_ready`, then takes one message at a time
+    // until an exit is requested or a quit message arrives. Yields the exit code, or the fatal
+    // error raised while it ran.
+    base::Result<int> run(const std::function<base::Result<void>()>& on_ready);
+
+    // Main thread. The loop ends after the message being handled.
+    void request_exit(int code);
+    // Main thread. Ends the loop with `error` once the message being handled has been
+    // dispatched; the first one raised wins.
+    void raise_fatal(base::Error error);
+
+  private:
+    struct Wakeups;
+    struct Private {};
+
+  public:
+    EventLoop(Private, window::win32::UniqueWindow target);
+
+  private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    base::Result<void> start_wakeup_thread();
+    std::optional<base::Result<int>> outcome();
+
+    window::win32::UniqueWindow target_;
+    std::shared_ptr<TaskQueue> tasks_;
+    std::shared_ptr<Wakeups> wakeups_;
+    NativeThread wakeup_thread_;
+    std::optional<int> exit_code_;
+    std::optional<base::Error> fatal_;
+};
+
+}  // namespace fendrel::app::win32

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/glob.hpp"
+#include "base/url.hpp"
+#include "base/url_pattern.hpp"
+
+namespace fendrel::bridge {
+
+// Who a grant row is for: the shell's own content, or remote pages whose address matches.
+struct LocalContext {};
+struct RemoteContext {
+    std::string pattern_text;
+    base::UrlPattern pattern;
+};
+using GrantContext = std::variant<LocalContext, RemoteContext>;
+
+struct GrantRow {
+    GrantContext context;
+    std::vector<base::Glob> window_patterns;
+    std::vector<base::Glob> webview_patterns;
+    std::optional<std::uint64_t> scope_id;  // key into AccessPolicy::command_scopes
+};
+
+// Where the page asking comes from.
+struct LocalOrigin {};
+struct RemoteOrigin {
+    base::Url url;
+};
+using OriginClass = std::variant<LocalOrigin, RemoteOrigin>;
+
+struct PermissionSet {
+    std::string identifier;
+    std::string description;
+    std::vector<std::string> permissions;
+};
+
+struct Permission {
+    std::string identifier;
+    std::optional<std::string> description;
+    std::vector<std::string> allow;  // command names
+    std::vector<std::string> deny;
+    std::optional<nlohmann::json> scope_allow;
+    std::optional<nlohmann::json> scope_deny;
+};
+
+struct Manifest {
+    std::optional<PermissionSet> default_set;
+    std::map<std::string, Permission> permissions;
+    std::map<std::string, PermissionSet> permission_sets;
+};
+
+// The compiled answer to "may this page, in this window, call this command?". Read-only once
+// built; maps are ordered by the byte order of their keys.
+struct AccessPolicy {
+    std::map<std::string, Manifest> manifests;
+    // "plugin:<module>|<command>" -> grant rows.
+    std::map<std::string, std::vector<GrantRow>> allowed_commands;
+    std::map<std::string, std::vector<GrantRow>> denied_commands;
+    std::map<std::uint64_t, nlohmann::json> command_scopes;
+    // Module name -> scope value for every command of that module.
+    std::map<std::string, nlohmann::json> global_scopes;
+    bool has_application_manifest = false;
+
+    // The allow rows that admit `command` for this window, web view and origin; none when a
+    // matching deny row exists or no allow row matches.
+    std::optional<std::vector<const GrantRow*>> resolve(std::string_view command,
+                                                        std::string_view window_label,
+                                                        std::string_view webview_label,
+                                                        const OriginClass& origin) const;
+};
+
+// Whether a row's context admits a page of that origin.
+bool context_matches(const GrantContext& context, const OriginClass& origin);
+
+// This application's table: the "core" grant to window "main" for local content.
+base::Result<AccessPolicy> build_access_policy();
+
+}  // namespace fendrel::bridge

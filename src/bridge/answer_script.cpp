@@ -1,0 +1,56 @@
+#include "bridge/answer_script.hpp"
+
+#include <charconv>
+
+#include "bridge/text.hpp"
+
+namespace fendrel::bridge {
+
+std::string answer_value(std::string_view json) {
+    const bool container = json.starts_with('{') || json.starts_with('[');
+    if (!container || json.size() <= kParseWrapThreshold)
+        return std::string(json);
+    constexpr std::string_view open = "JSON.parse('";
+    constexpr std::string_view close = "')";
+    const std::size_t wrapped_size = open.size() + escaped_single_quoted_size(json) + close.size();
+    if (wrapped_size >= kLiteralLimit)
+        return std::string(json);
+    std::string wrapped;
+    wrapped.reserve(wrapped_size);
+    wrapped += open;
+    wrapped += escape_single_quoted(json);
+    wrapped += close;
+    return wrapped;
+}
+
+std::string run_callback_script(std::uint32_t id, std::string_view value) {
+    std::string script = "window.__SOREL_INTERNALS__.runCallback(";
+    script.reserve(script.size() + 12 + value.size());
+    script += std::to_string(id);
+    script += ", ";
+    script += value;
+    script += ')';
+    return script;
+}
+
+std::string answer_script(std::uint32_t id, std::string_view json) {
+    return run_callback_script(id, answer_value(json));
+}
+
+std::string bytes_as_json_array(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(2 + bytes.size() * 4);
+    out += '[';
+    char digits[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i != 0)
+            out += ',';
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, bytes[i]);
+        (void)ec;
+        out.append(digits, end);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace fendrel::bridge

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/http.hpp"
+#include "bridge/channel.hpp"
+#include "bridge/dispatcher.hpp"
+#include "window/window_interface.hpp"
+
+namespace fendrel::bridge {
+
+// A request posted through the web message channel.
+struct PageMessage {
+    std::string command;
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+    nlohmann::json payload;
+    base::HeaderMap headers;
+    bool custom_protocol_ipc_blocked = false;
+    std::string invoke_key;
+};
+
+// Strict: every required member must be present with its type. The error's message is what the
+// page's console shows.
+base::Result<PageMessage> parse_page_message(std::string_view text);
+
+// The script that reports a message the shell could not read.
+std::string console_error_script(std::string_view message);
+
+// The web message channel of one web view: the fallback carrier, answered with scripts
+// evaluated in the page.
+class MessageHandler {
+  public:
+    MessageHandler(std::string webview_label, std::shared_ptr<const Dispatcher> dispatcher,
+                   std::shared_ptr<ChannelDataQueue> channels,
+                   std::shared_ptr<const window::WindowRegistry> windows);
+
+    // Main thread. `page_url` is the address of the document that posted the text.
+    void handle(std::string_view text, std::string_view page_url) const;
+
+  private:
+    std::string webview_label_;
+    std::shared_ptr<const Dispatcher> dispatcher_;
+    std::shared_ptr<ChannelDataQueue> channels_;
+    std::shared_ptr<const window::WindowRegistry> windows_;
+};
+
+}  // namespace fendrel::bridge

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/module.hpp"
+#include "bridge/modules/path_platform.hpp"
+
+namespace fendrel::bridge {
+
+// "path": path texts with Windows rules, and the folders the application may use.
+class PathModule final : public Module {
+  public:
+    // `identifier` names the application's own folders; without a platform no folder and no
+    // current directory is known.
+    PathModule(std::string identifier, std::shared_ptr<const PathPlatform> platform);
+
+    std::string_view name() const override;
+    std::optional<PageScript> page_script() const override;
+    HandleResult handle(InvokeRequest request, Responder responder,
+                        const Invocation& invocation) override;
+
+    // The folder a directory name stands for ("appData", "home", …).
+    base::Result<std::string> resolve_directory(std::string_view directory) const;
+
+  private:
+    std::string identifier_;
+    std::shared_ptr<const PathPlatform> platform_;
+};
+
+}  // namespace fendrel::bridge

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/url.hpp"
+#include "bridge/access_policy.hpp"
+
+namespace fendrel::bridge {
+
+// The host under which pages reach the shell's own content scheme.
+inline constexpr std::string_view kContentHost = "sorel.localhost";
+
+// Decides whether a request comes from the shell's own content (local) or from anywhere else
+// (remote). Remote is the answer whenever the address is not plainly one of the shell's own.
+class OriginClassifier {
+  public:
+    // `asset_base`: the absolute address the shell's own pages are served from, when there is
+    // one; otherwise the content origin plays that part.
+    explicit OriginClassifier(std::optional<base::Url> asset_base = std::nullopt);
+
+    OriginClass classify(const base::Url& url) const;
+
+    // Schemes of the application's own, reached by pages as "<name>.localhost".
+    void add_application_scheme(std::string name);
+
+  private:
+    bool is_application_scheme_host(std::string_view hostname) const;
+
+    std::optional<base::Url> asset_base_;
+    mutable std::mutex schemes_mutex_;
+    std::vector<std::string> application_schemes_;
+};
+
+}  // namespace fendrel::bridge

@@ -1,0 +1,223 @@
+#include "bridge/scheme_handler.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "base/media_type.hpp"
+#include "base/url.hpp"
+#include "bridge/text.hpp"
+
+namespace fendrel::bridge {
+
+namespace {
+
+constexpr std::string_view kJson = "application/json";
+constexpr std::string_view kOctetStream = "application/octet-stream";
+
+base::Error failure(std::string text) {
+    return base::Error(std::move(text));
+}
+
+// Every answer may be read by pages of any origin, with its "Sorel-Response" header.
+void add_cors_headers(base::HeaderMap& headers) {
+    headers.set("Access-Control-Allow-Origin", "*");
+    headers.set("Access-Control-Expose-Headers", "Sorel-Response");
+}
+
+base::HttpResponse make_response(std::uint16_t status) {
+    base::HttpResponse response;
+    response.status = status;
+    response.reason = std::string(base::reason_phrase(status));
+    return response;
+}
+
+base::Bytes to_bytes(std::string_view text) {
+    return base::Bytes(text.begin(), text.end());
+}
+
+base::Bytes to_bytes(std::string&& text) {
+    return base::Bytes(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
+}
+
+// A header that must be present and visible ASCII.
+base::Result<std::string> required_header(const base::HeaderMap& headers, std::string_view name,
+                                          std::string_view missing, std::string_view not_text) {
+    const std::optional<std::string_view> value = headers.get(name);
+    if (!value)
+        return std::unexpected(failure(std::string(missing)));
+    if (!base::is_visible_ascii(*value))
+        return std::unexpected(failure(std::string(not_text)));
+    return std::string(*value);
+}
+
+base::Result<std::uint32_t> callback_header(const base::HeaderMap& headers, std::string_view name,
+                                            std::string_view missing, std::string_view not_text,
+                                            std::string_view not_number) {
+    auto text = required_header(headers, name, missing, not_text);
+    if (!text)
+        return std::unexpected(text.error());
+    const std::optional<std::uint32_t> id = parse_u32_decimal(*text);
+    if (!id)
+        return std::unexpected(failure(std::string(not_number)));
+    return *id;
+}
+
+bool is_plain(const base::MediaType& type, std::string_view essence) {
+    return type.parameters.empty() && type.essence() == essence;
+}
+
+}  // namespace
+
+base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
+    InvokeRequest invoke;
+    const base::HeaderMap& headers = request.headers;
+
+    // 1. Command: the path without its "/", percent-decoded.
+    auto url = base::Url::parse(request.url);
+    if (!url)
+        return std::unexpected(failure("request URL is not valid: " + url.error().message()));
+    std::string_view path = url->pathname_view();
+    if (path.starts_with('/'))
+        path.remove_prefix(1);
+    invoke.command = percent_decode_lossy(path);
+
+    // 2. Content type; missing or not plain text counts as bytes.
+    base::MediaType content_type{"application", "octet-stream", {}};
+    if (auto value = headers.get("Content-Type"); value && base::is_visible_ascii(*value)) {
+        auto parsed = base::MediaType::parse(*value);
+        if (!parsed)
+            return std::unexpected(failure("unknown content type"));
+        content_type = std::move(*parsed);
+    }
+
+    // 3. Invoke key.
+    auto key = required_header(headers, "Sorel-Invoke-Key", "missing Sorel-Invoke-Key header",
+                               "Sorel invoke key header value must be a string");
+    if (!key)
+        return std::unexpected(key.error());
+    invoke.invoke_key = std::move(*key);
+
+    // 4. The page's address.
+    auto origin = required_header(headers, "Origin", "missing Origin header",
+                                  "Origin header value must be a string");
+    if (!origin)
+        return std::unexpected(origin.error());
+    auto page_url = base::Url::parse(*origin);
+    if (!page_url)
+        return std::unexpected(failure("Origin header is not a valid URL"));
+    invoke.url = std::move(*page_url);
+
+    // 5-6. Callback ids.
+    auto callback = callback_header(headers, "Sorel-Callback", "missing Sorel-Callback header",
+                                    "Sorel callback header value must be a string",
+                                    "Sorel callback header value must be a numeric string");
+    if (!callback)
+        return std::unexpected(callback.error());
+    invoke.callback = *callback;
+    auto error = callback_header(headers, "Sorel-Error", "missing Sorel-Error header",
+                                 "Sorel error header value must be a string",
+                                 "Sorel error header value must be a numeric string");
+    if (!error)
+        return std::unexpected(error.error());
+    invoke.error = *error;
+
+    // 7. Body. Media types compare with their parameters: "application/json; charset=utf-8"
+    // is not "application/json".
+    if (is_plain(content_type, kOctetStream)) {
+        invoke.body = std::move(request.body);
+    } else if (is_plain(content_type, kJson)) {
+        if (request.body.empty()) {
+            invoke.body = nlohmann::json::object();
+        } else {
+            try {
+                invoke.body = nlohmann::json::parse(request.body.begin(), request.body.end());
+            } catch (const nlohmann::json::exception& e) {
+                return std::unexpected(failure(e.what()));
+            }
+        }
+    } else {
+        return std::unexpected(
+            failure("content type " + content_type.serialize() + " is not implemented"));
+    }
+
+    invoke.headers = std::move(request.headers);
+    return invoke;
+}
+
+base::HttpResponse scheme_text_response(std::uint16_t status, std::string_view text) {
+    base::HttpResponse response = make_response(status);
+    response.headers.set("Content-Type", "text/plain");
+    add_cors_headers(response.headers);
+    response.body = to_bytes(text);
+    return response;
+}
+
+base::HttpResponse scheme_response(InvokeAnswer answer) {
+    base::HttpResponse response = make_response(200);
+    std::visit(
+        [&](auto&& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, JsonAnswer>) {
+                response.headers.set("Sorel-Response", "ok");
+                response.headers.set("Content-Type", std::string(kJson));
+                response.body = to_bytes(std::move(value.text));
+            } else if constexpr (std::is_same_v<T, BytesAnswer>) {
+                response.headers.set("Sorel-Response", "ok");
+                response.headers.set("Content-Type", std::string(kOctetStream));
+                response.body = std::move(value.bytes);
+            } else {
+                response.headers.set("Sorel-Response", "error");
+                response.headers.set("Content-Type", std::string(kJson));
+                response.body = to_bytes(dump_json(value.value));
+            }
+        },
+        std::move(answer));
+    add_cors_headers(response.headers);
+    return response;
+}
+
+SchemeHandler::SchemeHandler(std::string webview_label,
+                             std::shared_ptr<const Dispatcher> dispatcher,
+                             std::shared_ptr<const window::WindowRegistry> windows)
+    : webview_label_(std::move(webview_label)),
+      dispatcher_(std::move(dispatcher)),
+      windows_(std::move(windows)) {}
+
+void SchemeHandler::handle(base::HttpRequest request, HttpResponder responder) const {
+    // 1. Preflight, and nothing but POST after it.
+    if (request.method == "OPTIONS") {
+        base::HttpResponse response = make_response(200);
+        response.headers.set("Access-Control-Allow-Headers", "*");
+        add_cors_headers(response.headers);
+        std::move(responder)(std::move(response));
+        return;
+    }
+    if (request.method != "POST") {
+        std::move(responder)(scheme_text_response(405, "only POST and OPTIONS are allowed"));
+        return;
+    }
+
+    // 2.
+    const std::shared_ptr<window::Webview> webview = windows_->find_webview(webview_label_);
+    if (!webview) {
+        std::move(responder)(scheme_text_response(500, "failed to acquire webview reference"));
+        return;
+    }
+
+    // 3.
+    base::Result<InvokeRequest> decoded = decode_scheme_request(std::move(request));
+    if (!decoded) {
+        std::move(responder)(scheme_text_response(500, decoded.error().message()));
+        return;
+    }
+
+    // 4.
+    Responder answer([http = std::move(responder)](InvokeAnswer result) mutable {
+        std::move(http)(scheme_response(std::move(result)));
+    });
+    dispatcher_->dispatch(std::move(*decoded), std::move(answer),
+                          WebviewLabels{webview->window_label(), webview->label()});
+}
+
+}  // namespace fendrel::bridge

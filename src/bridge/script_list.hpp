@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/module.hpp"
+#include "bridge/module_registry.hpp"
+
+namespace fendrel::bridge {
+
+// The scheme under which a web view reaches the shell's own schemes.
+enum class ContentProtocol { http, https };
+enum class PrototypeFreeze { off, on };
+
+struct ScriptListOptions {
+    std::string window_label;
+    std::string webview_label;
+    PrototypeFreeze freeze_prototype = PrototypeFreeze::off;
+    ContentProtocol protocol = ContentProtocol::http;
+};
+
+// The web message channel object `window.ipc`; the web view host registers it before the list.
+std::string_view ipc_object_script();
+
+// The page bridge of one web view, in the order the scripts must run: marker, request
+// transport, metadata, core bundle, then each module's script in registration order.
+std::vector<PageScript> build_script_list(const ScriptListOptions& options,
+                                          std::string_view request_transport,
+                                          const ModuleRegistry& modules);
+
+// A module script body as the immediately invoked function it runs as.
+std::string wrap_module_script(std::string_view body);
+
+}  // namespace fendrel::bridge

@@ -1,0 +1,225 @@
+#include "window/win32/webview2/environment.hpp"
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <memory>
+
+#include "window/browser_arguments.hpp"
+#include "window/win32/system_error.hpp"
+#include "window/win32/webview2/callback.hpp"
+#include "window/win32/webview2/com_object.hpp"
+#include "window/win32/webview2/cotaskmem.hpp"
+#include "window/win32/webview2/environment_options.hpp"
+#include "window/win32/webview2/environment_table.hpp"
+#include "window/win32/webview2/loader.hpp"
+#include "window/win32/webview2/runtime_missing_dialog.hpp"
+
+namespace fendrel::window::webview2 {
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+using EnvironmentTable = FolderTable<ComPtr<ICoreWebView2Environment>>;
+
+// Every web view of the process with the same data folder shares one environment.
+EnvironmentTable& shared_environment_table() {
+    static EnvironmentTable table;
+    return table;
+}
+
+bool is_high_surrogate(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool is_low_surrogate(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Locale names are UTF-16 from the system; a lone surrogate becomes U+FFFD.
+std::wstring replace_lone_surrogates(std::wstring text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+            ++i;
+        } else if (is_high_surrogate(text[i]) || is_low_surrogate(text[i])) {
+            text[i] = L'\uFFFD';
+        }
+    }
+    return text;
+}
+
+COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style(app::ScrollBarStyle style) {
+    switch (style) {
+        case app::ScrollBarStyle::engine_default:
+            return COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
+        case app::ScrollBarStyle::fluent_overlay:
+            return COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY;
+    }
+    return COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
+}
+
+// What the creation handler reports; shared with the handler, which may outlive a failed wait.
+struct Completion {
+    bool arrived = false;
+    HRESULT result = E_PENDING;
+    ComPtr<ICoreWebView2Environment> environment;
+};
+
+base::Result<ComPtr<ICoreWebView2Environment>> create_environment(
+    const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config) {
+    auto options = environment_options_for(config);
+    if (!options) {
+        return std::unexpected(std::move(options.error()));
+    }
+    auto completion = std::make_shared<Completion>();
+    const auto handler = make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [completion](HRESULT result, ICoreWebView2Environment* environment) {
+            completion->arrived = true;
+            completion->result = result;
+            completion->environment = environment;
+        });
+    const std::wstring data_folder = folder ? folder->native() : std::wstring();
+    if (const HRESULT result = CreateCoreWebView2EnvironmentWithOptions(
+            nullptr, data_folder.c_str(), options->Get(), handler.Get());
+        FAILED(result)) {
+        return std::unexpected(
+            win32::com_error("Could not create the WebView2 environment", result));
+    }
+    if (auto waited = pump_messages_until([&] { return completion->arrived; }); !waited) {
+        return std::unexpected(std::move(waited.error()));
+    }
+    if (FAILED(completion->result)) {
+        return std::unexpected(
+            win32::com_error("Could not create the WebView2 environment", completion->result));
+    }
+    if (!completion->environment) {
+        return std::unexpected(win32::com_error("WebView2 created no environment", E_UNEXPECTED));
+    }
+    return completion->environment;
+}
+
+}  // namespace
+
+bool runtime_installed() {
+    CoTaskMemOutString version;
+    return SUCCEEDED(GetAvailableCoreWebView2BrowserVersionString(nullptr, version.put()));
+}
+
+base::Error runtime_missing_error() {
+    return base::Error(std::string(runtime_missing_message));
+}
+
+std::optional<std::filesystem::path> local_app_data_folder() {
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+    // The buffer is the caller's even when the call fails.
+    const CoTaskMemString owner(path);
+    if (FAILED(result) || path == nullptr || *path == L'\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(path);
+}
+
+std::optional<std::filesystem::path> resolve_data_folder(
+    const std::optional<std::filesystem::path>& entry_folder,
+    const std::optional<std::filesystem::path>& local_app_data, std::string_view identifier) {
+    if (entry_folder && entry_folder->is_absolute()) {
+        return entry_folder;
+    }
+    if (!local_app_data) {
+        return std::nullopt;
+    }
+    if (entry_folder) {
+        return *local_app_data / *entry_folder;
+    }
+    return *local_app_data / win32::to_wide(identifier);
+}
+
+std::optional<std::filesystem::path> web_view_data_folder(const app::WindowConfig& config,
+                                                          std::string_view identifier) {
+    if (config.data_directory && config.data_directory->is_absolute()) {
+        return config.data_directory;
+    }
+    return resolve_data_folder(config.data_directory, local_app_data_folder(), identifier);
+}
+
+std::wstring user_ui_language() {
+    wchar_t name[32] = {};
+    const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    const int length = LCIDToLocaleName(locale, name, 32, LOCALE_ALLOW_NEUTRAL_NAMES);
+    if (length <= 1) {
+        return std::wstring();
+    }
+    return replace_lone_surrogates(std::wstring(name, static_cast<std::size_t>(length - 1)));
+}
+
+base::Result<ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
+    const app::WindowConfig& config) {
+    auto arguments = browser_arguments(config);
+    if (!arguments) {
+        return std::unexpected(std::move(arguments.error()));
+    }
+    const auto options = make_com_object<EnvironmentOptions>();
+    const auto fail = [](HRESULT result) {
+        return std::unexpected(
+            win32::com_error("Could not set the WebView2 environment options", result));
+    };
+    if (const HRESULT result =
+            options->put_AdditionalBrowserArguments(win32::to_wide(*arguments).c_str());
+        FAILED(result)) {
+        return fail(result);
+    }
+    if (const HRESULT result = options->put_Language(user_ui_language().c_str()); FAILED(result)) {
+        return fail(result);
+    }
+    if (const HRESULT result =
+            options->put_AreBrowserExtensionsEnabled(config.browser_extensions_enabled);
+        FAILED(result)) {
+        return fail(result);
+    }
+    if (const HRESULT result =
+            options->put_ScrollBarStyle(scroll_bar_style(config.scroll_bar_style));
+        FAILED(result)) {
+        return fail(result);
+    }
+    return ComPtr<ICoreWebView2EnvironmentOptions>(options);
+}
+
+base::Result<ComPtr<ICoreWebView2Environment>> environment_for(
+    const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config) {
+    // An unusable proxy is refused for every web view, not only the one that creates the
+    // environment.
+    if (auto checked = check_proxy_url(config); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
+    auto& table = shared_environment_table();
+    if (auto shared = table.find(folder)) {
+        return shared;
+    }
+    auto created = create_environment(folder, config);
+    if (!created) {
+        return created;
+    }
+    return table.store(folder, std::move(*created));
+}
+
+base::Result<void> pump_messages_until(const std::function<bool()>& done) {
+    MSG message{};
+    while (!done()) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == -1) {
+            return std::unexpected(win32::last_error("Waiting for WebView2 failed"));
+        }
+        if (got == 0) {
+            // The thread's own loop must still see the quit request.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return std::unexpected(base::Error(
+                "The message loop was asked to quit while waiting for WebView2", E_ABORT));
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return {};
+}
+
+}  // namespace fendrel::window::webview2

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/window_config.hpp"
+#include "base/error.hpp"
+#include "window/win32/webview2/webview2_abi.hpp"
+
+// What exists before a web view does: the runtime check, the web view data folder, and the one
+// shared browser environment per data folder. Main thread only.
+namespace fendrel::window::webview2 {
+
+// Whether a WebView2 runtime can be found (whatever its version). Made once at start-up.
+bool runtime_installed();
+
+// The error web view creation returns when there is no runtime, after the dialog.
+base::Error runtime_missing_error();
+
+// The web view data folder for a window entry: the entry's own folder (a relative one inside
+// the local application data folder), else that folder joined with the application's
+// identifier; none when the local application data folder cannot be obtained.
+std::optional<std::filesystem::path> web_view_data_folder(const app::WindowConfig& config,
+                                                          std::string_view identifier);
+
+// The same over a given local application data folder.
+std::optional<std::filesystem::path> resolve_data_folder(
+    const std::optional<std::filesystem::path>& entry_folder,
+    const std::optional<std::filesystem::path>& local_app_data, std::string_view identifier);
+
+// The user's local application data folder, if the system gives one.
+std::optional<std::filesystem::path> local_app_data_folder();
+
+// The user's default UI language as a locale name ("de-DE"); empty when it has none.
+std::wstring user_ui_language();
+
+// The shared environment for a data folder, created on first use with the entry's browser
+// arguments and options (later entries for the same folder get the same environment). Pumps
+// the thread's messages while the runtime creates it.
+base::Result<Microsoft::WRL::ComPtr<ICoreWebView2Environment>> environment_for(
+    const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config);
+
+// The options a new environment is created with for a window entry.
+base::Result<Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
+    const app::WindowConfig& config);
+
+// Dispatches the thread's messages until `done` holds (checked before each wait). A failed
+// GetMessage or a quit message ends the wait with an error; the quit is posted again for the
+// thread's own loop.
+base::Result<void> pump_messages_until(const std::function<bool()>& done);
+
+}  // namespace fendrel::window::webview2

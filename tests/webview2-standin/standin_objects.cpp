@@ -1,0 +1,257 @@
+#include "standin_objects.hpp"
+
+#include "window/win32/webview2/cotaskmem.hpp"
+
+namespace fendrel::standin {
+
+using window::webview2::copy_to_out;
+
+namespace {
+
+template <class Value>
+HRESULT read(const Value& value, Value* out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = value;
+    return S_OK;
+}
+
+template <class Interface, class Object>
+HRESULT hand_out(const ComPtr<Object>& object, Interface** out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = object.Get();
+    (*out)->AddRef();
+    return S_OK;
+}
+
+nlohmann::json rect_json(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+}  // namespace
+
+HRESULT Flags::get(const char* name, BOOL* value) const {
+    return read(values_.at(name) ? TRUE : FALSE, value);
+}
+
+HRESULT Flags::put(const char* interface_name, const char* name, BOOL value) {
+    values_[name] = value != FALSE;
+    log_call(std::string(interface_name) + "::put_" + name, {{"value", value != FALSE}});
+    return S_OK;
+}
+
+HRESULT Settings::get_UserAgent(LPWSTR* value) {
+    return copy_to_out(user_agent_, value);
+}
+HRESULT Settings::put_UserAgent(LPCWSTR value) {
+    user_agent_ = window::webview2::view_of(value);
+    log_call("ICoreWebView2Settings2::put_UserAgent", {{"value", text_of(value)}});
+    return S_OK;
+}
+
+HRESULT Profile::get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) {
+    return read(scheme_, value);
+}
+HRESULT Profile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) {
+    scheme_ = value;
+    log_call("ICoreWebView2Profile::put_PreferredColorScheme",
+             {{"value", static_cast<int>(value)}});
+    return S_OK;
+}
+
+HRESULT ControllerOptions::get_ProfileName(LPWSTR* value) {
+    return copy_to_out(profile_name_, value);
+}
+HRESULT ControllerOptions::put_ProfileName(LPCWSTR value) {
+    profile_name_ = window::webview2::view_of(value);
+    log_call("ICoreWebView2ControllerOptions::put_ProfileName", {{"value", text_of(value)}});
+    return S_OK;
+}
+
+HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {
+    return hand_out(settings_, settings);
+}
+HRESULT WebView::get_Source(LPWSTR* uri) {
+    return copy_to_out(source_, uri);
+}
+HRESULT WebView::Navigate(LPCWSTR uri) {
+    if (uri == nullptr) {
+        return E_INVALIDARG;
+    }
+    log_call("ICoreWebView2::Navigate", {{"uri", text_of(uri)}});
+    source_ = uri;
+    if (after_navigate_) {
+        post_task(after_navigate_);
+    }
+    return S_OK;
+}
+HRESULT WebView::get_Profile(ICoreWebView2Profile** value) {
+    return hand_out(profile_, value);
+}
+
+HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+    const std::wstring id = std::to_wstring(++scripts_);
+    log_call("ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
+             {{"script", text_of(javaScript)}, {"id", utf8(id)}});
+    if (handler != nullptr) {
+        ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
+        post_task([held, id] { held->Invoke(S_OK, id.c_str()); });
+    }
+    return S_OK;
+}
+
+HRESULT WebView::ExecuteScript(LPCWSTR javaScript,
+                               ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+    log_call("ICoreWebView2::ExecuteScript", {{"script", text_of(javaScript)}});
+    if (handler != nullptr) {
+        ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
+        post_task([held] { held->Invoke(S_OK, L"null"); });
+    }
+    return S_OK;
+}
+
+HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                        EventRegistrationToken* token) {
+    log_call("ICoreWebView2::add_NavigationStarting");
+    return navigation_starting_.add(handler, token);
+}
+HRESULT WebView::remove_NavigationStarting(EventRegistrationToken token) {
+    log_call("ICoreWebView2::remove_NavigationStarting");
+    return navigation_starting_.remove(token);
+}
+HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                        EventRegistrationToken* token) {
+    log_call("ICoreWebView2::add_NewWindowRequested");
+    return new_window_requested_.add(handler, token);
+}
+HRESULT WebView::remove_NewWindowRequested(EventRegistrationToken token) {
+    log_call("ICoreWebView2::remove_NewWindowRequested");
+    return new_window_requested_.remove(token);
+}
+HRESULT WebView::add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                                          EventRegistrationToken* token) {
+    log_call("ICoreWebView2::add_WindowCloseRequested");
+    return window_close_requested_.add(handler, token);
+}
+HRESULT WebView::remove_WindowCloseRequested(EventRegistrationToken token) {
+    log_call("ICoreWebView2::remove_WindowCloseRequested");
+    return window_close_requested_.remove(token);
+}
+
+Controller::Controller(HWND parent) : parent_(parent) {
+    webview_->set_after_navigate([this] { raise_scripted_events(); });
+}
+
+Controller::~Controller() {
+    webview_->set_after_navigate(nullptr);
+}
+
+void Controller::raise_scripted_events() {
+    // Held: a handler may release the last outside reference.
+    const ComPtr<Controller> self(this);
+    ICoreWebView2Controller* const sender = this;
+    for (const auto& event : scripted_events()) {
+        const auto name = event.at("event").get<std::string>();
+        if (name == "GotFocus") {
+            got_focus_.raise(sender, static_cast<IUnknown*>(nullptr));
+            log_call("event:GotFocus");
+        } else if (name == "LostFocus") {
+            lost_focus_.raise(sender, static_cast<IUnknown*>(nullptr));
+            log_call("event:LostFocus");
+        } else if (!webview_->raise(event)) {
+            log_call("event:unknown", {{"event", event}});
+        }
+    }
+}
+
+HRESULT Controller::get_Bounds(RECT* bounds) {
+    return read(bounds_, bounds);
+}
+HRESULT Controller::put_Bounds(RECT bounds) {
+    bounds_ = bounds;
+    log_call("ICoreWebView2Controller::put_Bounds", {{"value", rect_json(bounds)}});
+    return S_OK;
+}
+HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+    log_call("ICoreWebView2Controller::MoveFocus", {{"reason", static_cast<int>(reason)}});
+    return S_OK;
+}
+HRESULT Controller::add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                 EventRegistrationToken* token) {
+    log_call("ICoreWebView2Controller::add_GotFocus");
+    return got_focus_.add(handler, token);
+}
+HRESULT Controller::remove_GotFocus(EventRegistrationToken token) {
+    log_call("ICoreWebView2Controller::remove_GotFocus");
+    return got_focus_.remove(token);
+}
+HRESULT Controller::add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                  EventRegistrationToken* token) {
+    log_call("ICoreWebView2Controller::add_LostFocus");
+    return lost_focus_.add(handler, token);
+}
+HRESULT Controller::remove_LostFocus(EventRegistrationToken token) {
+    log_call("ICoreWebView2Controller::remove_LostFocus");
+    return lost_focus_.remove(token);
+}
+HRESULT Controller::get_ParentWindow(HWND* parent) {
+    return read(parent_, parent);
+}
+HRESULT Controller::Close() {
+    log_call("ICoreWebView2Controller::Close");
+    return S_OK;
+}
+HRESULT Controller::get_CoreWebView2(ICoreWebView2** webview) {
+    return hand_out(webview_, webview);
+}
+
+HRESULT Environment::CreateCoreWebView2Controller(
+    HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+    return CreateCoreWebView2ControllerWithOptions(parent, nullptr, handler);
+}
+
+HRESULT Environment::get_BrowserVersionString(LPWSTR* version) {
+    return copy_to_out(standin_version, version);
+}
+
+HRESULT Environment::get_UserDataFolder(LPWSTR* value) {
+    return copy_to_out(user_data_folder_, value);
+}
+
+HRESULT Environment::CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** value) {
+    log_call("ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions");
+    return hand_out(make_com_object<ControllerOptions>(), value);
+}
+
+HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
+    HWND parent, ICoreWebView2ControllerOptions* options,
+    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+    if (handler == nullptr) {
+        return E_POINTER;
+    }
+    nlohmann::json details{{"parentIsWindow", IsWindow(parent) != FALSE}};
+    if (options != nullptr) {
+        window::webview2::CoTaskMemOutString profile;
+        BOOL in_private = FALSE;
+        options->get_ProfileName(profile.put());
+        options->get_IsInPrivateModeEnabled(&in_private);
+        details["profileName"] = utf8(profile.view());
+        details["isInPrivateModeEnabled"] = in_private != FALSE;
+    }
+    log_call("ICoreWebView2Environment::CreateCoreWebView2Controller", details);
+    if (!IsWindow(parent)) {
+        return E_INVALIDARG;
+    }
+    ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
+    post_task([held, parent] {
+        const auto controller = make_com_object<Controller>(parent);
+        held->Invoke(S_OK, controller.Get());
+    });
+    return S_OK;
+}
+
+}  // namespace fendrel::standin

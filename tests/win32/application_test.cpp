@@ -1,0 +1,186 @@
+#include "app/win32/application.hpp"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace fendrel::app::win32 {
+namespace {
+
+// The application as start-up builds it, from the real built-in settings, with its windows on a
+// class of their own so that programs looking for the shell's window never see them.
+class ApplicationTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        auto constructed = construct_builtins(IconLoader{});
+        ASSERT_TRUE(constructed) << constructed.error().diagnostic();
+        builtins = std::move(*constructed);
+        for (WindowConfig& window : builtins.settings.application.windows) {
+            window.window_classname = "Fendrel Test Window";
+        }
+    }
+
+    std::unique_ptr<Application> build(ApplicationHooks hooks = {}) {
+        auto builder = create_app_builder();
+        EXPECT_TRUE(builder);
+        auto app = Application::build(std::move(*builder), builtins, std::move(hooks));
+        EXPECT_TRUE(app) << app.error().diagnostic();
+        return app ? std::move(*app) : nullptr;
+    }
+
+    // Closes the window labelled `label` as the user would, once the loop runs.
+    void close_later(Application& app, const std::string& label, int delay_ms = 100) {
+        app.loop().post_after(std::chrono::milliseconds(delay_ms), [&app, label] {
+            if (auto window = app.windows()->find(label)) {
+                PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+            }
+        });
+    }
+
+    BuiltIns builtins;
+};
+
+TEST_F(ApplicationTest, TheReadyEventCreatesTheMainWindowAndClosingItEndsTheRun) {
+    auto app = build();
+    ASSERT_TRUE(app);
+    std::string title;
+    bool maximized = false;
+    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+        auto window = app->windows()->find("main");
+        ASSERT_TRUE(window);
+        title = window->title();
+        maximized = window->is_maximized();
+        PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+    });
+    const auto ended = app->run();
+    ASSERT_TRUE(ended) << ended.error().diagnostic();
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(title, "Fendrel");
+    EXPECT_TRUE(maximized);
+    EXPECT_TRUE(app->windows()->empty());
+}
+
+TEST_F(ApplicationTest, TheMainWindowShowsTheDefaultWindowIcon) {
+    Image icon;
+    icon.width = icon.height = 32;
+    icon.rgba.assign(32 * 32 * 4, 255);
+    builtins.default_window_icon = icon;
+    auto app = build();
+    ASSERT_TRUE(app);
+    LRESULT small_icon = 0;
+    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+        const HWND hwnd = app->windows()->find("main")->hwnd();
+        small_icon = SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0);
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_NE(small_icon, 0);
+}
+
+TEST_F(ApplicationTest, TheRunGoesOnUntilTheLastWindowIsDestroyed) {
+    WindowConfig second = builtins.settings.application.windows.front();
+    second.label = "second";
+    second.maximized = false;
+    builtins.settings.application.windows.push_back(second);
+    auto app = build();
+    ASSERT_TRUE(app);
+    std::size_t left_after_first_close = 0;
+    close_later(*app, "second", 100);
+    app->loop().post_after(std::chrono::milliseconds(400), [&] {
+        left_after_first_close = app->windows()->windows().size();
+        if (auto window = app->windows()->find("main")) {
+            PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+        }
+    });
+    const auto ended = app->run();
+    ASSERT_TRUE(ended) << ended.error().diagnostic();
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(left_after_first_close, 1U);
+}
+
+TEST_F(ApplicationTest, EntriesWithoutTheCreateFlagMakeNoWindow) {
+    WindowConfig hidden = builtins.settings.application.windows.front();
+    hidden.label = "later";
+    hidden.create = false;
+    builtins.settings.application.windows.push_back(hidden);
+    auto app = build();
+    ASSERT_TRUE(app);
+    bool later_exists = true;
+    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+        later_exists = app->windows()->contains("later");
+        PostMessageW(app->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_FALSE(later_exists);
+}
+
+TEST_F(ApplicationTest, ASecondWindowWithTheSameLabelFailsTheSetUp) {
+    builtins.settings.application.windows.push_back(builtins.settings.application.windows.front());
+    auto app = build();
+    ASSERT_TRUE(app);
+    const auto ended = app->run();
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(ended.error().message().starts_with("Failed to setup app: "))
+        << ended.error().message();
+    EXPECT_NE(ended.error().message().find("already exists"), std::string::npos);
+    // The window made first is left as it is.
+    EXPECT_TRUE(app->windows()->contains("main"));
+}
+
+// A web view that only records what its window tells it.
+class RecordingWebview final : public window::HostedWebview {
+  public:
+    std::string label() const override { return "main"; }
+    std::string window_label() const override { return "main"; }
+    window::PhysicalPosition position() const override { return {}; }
+    window::PhysicalSize size() const override { return {}; }
+    void evaluate_script(std::string) override {}
+    void on_theme_changed(window::Theme) override {}
+};
+
+TEST_F(ApplicationTest, TheWebViewLayerGetsTheRuntimeCheckAndMakesEachWindowsWebView) {
+    struct Factory final : window::WebviewFactory {
+        std::vector<std::string> labels;
+        std::shared_ptr<window::WebviewHost> host;
+        base::Result<std::shared_ptr<window::HostedWebview>> create(
+            const window::WebviewRequest& request) override {
+            labels.push_back(request.config.label);
+            host = request.host.lock();
+            return std::make_shared<RecordingWebview>();
+        }
+    };
+    Factory* factory = nullptr;
+    bool runtime_seen = false;
+    ApplicationHooks hooks;
+    hooks.check_runtime = [] { return true; };
+    hooks.make_webviews = [&](const WebviewEnvironment& environment) {
+        runtime_seen = environment.runtime_installed && environment.bridge != nullptr &&
+                       environment.loop != nullptr;
+        auto made = std::make_unique<Factory>();
+        factory = made.get();
+        return made;
+    };
+    auto app = build(std::move(hooks));
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(runtime_seen);
+    std::size_t webviews = 0;
+    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+        webviews = app->windows()->webviews().size();
+        factory->host.reset();
+        PostMessageW(app->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(app->run());
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->labels, std::vector<std::string>{"main"});
+    EXPECT_EQ(webviews, 1U);
+}
+
+TEST_F(ApplicationTest, TheCommandLineIsCaptured) {
+    auto app = build();
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(app->arguments().empty());  // at least the program itself
+    EXPECT_EQ(app->main_thread_id(), GetCurrentThreadId());
+}
+
+}  // namespace
+}  // namespace fendrel::app::win32

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a test build of fendrel.exe that fails during start-up and checks that it ends with exit
+# code 101, writes each expected text to standard error, and opens no window.
+#   startup_failure.sh <exe> <expected text>...
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+exe=$1
+shift
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "${BASH_SOURCE[0]}" "$exe" "$@"
+fi
+
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+status=0
+timeout 90 "$root/scripts/wine-run.sh" "$exe" 2>"$err" >/dev/null || status=$?
+echo "exit code: $status"
+echo "standard error:"
+cat "$err"
+
+failed=0
+if [ "$status" != 101 ]; then
+    echo "FAILED: expected exit code 101"
+    failed=1
+fi
+for text in "$@"; do
+    if ! grep -qF -- "$text" "$err"; then
+        echo "FAILED: standard error lacks: $text"
+        failed=1
+    fi
+done
+exit $failed

@@ -1,0 +1,191 @@
+// Inspects the running fendrel.exe from another process, as a user's system would see it: finds
+// its main window, checks its placement, minimum size and icon, and closes it. Prints one line
+// per check and exits non-zero when a check fails.
+//
+//   window_probe [expected DPI]
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+    if (!ok) {
+        ++failures;
+    }
+}
+
+std::string rect_text(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+long round_away(double value) {
+    return static_cast<long>(std::lround(value));
+}
+
+HWND wait_for_window(DWORD timeout_ms) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout_ms) {
+        if (HWND window = FindWindowW(L"Fendrel Window", nullptr);
+            window != nullptr && IsWindowVisible(window)) {
+            return window;
+        }
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+using GetDpiForWindowFn = UINT WINAPI(HWND);
+using AdjustForDpiFn = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+
+UINT dpi_of(HWND window) {
+    auto* get = reinterpret_cast<GetDpiForWindowFn*>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    return get != nullptr ? get(window) : 96;
+}
+
+RECT frame_at(DWORD style, DWORD ex_style, UINT dpi) {
+    RECT frame{};
+    auto* adjust = reinterpret_cast<AdjustForDpiFn*>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (adjust != nullptr) {
+        adjust(&frame, style, FALSE, ex_style, dpi);
+    } else {
+        AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    }
+    return frame;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Physical pixels, as the shell itself sees them.
+    SetProcessDPIAware();
+    using SetContextFn = BOOL WINAPI(HANDLE);
+    if (auto* set_context = reinterpret_cast<SetContextFn*>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
+        set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
+    }
+    const UINT expected_dpi = argc > 1 ? static_cast<UINT>(std::atoi(argv[1])) : 96;
+
+    const HWND window = wait_for_window(60000);
+    check(window != nullptr, "a visible top-level window of class \"Fendrel Window\"");
+    if (window == nullptr) {
+        return 1;
+    }
+
+    wchar_t title[64]{};
+    GetWindowTextW(window, title, 64);
+    check(std::wstring(title) == L"Fendrel", "caption is \"Fendrel\"");
+    check(GetAncestor(window, GA_ROOT) == window && GetParent(window) == nullptr,
+          "the window is top-level");
+
+    const UINT dpi = dpi_of(window);
+    check(dpi == expected_dpi,
+          "window DPI " + std::to_string(dpi) + ", expected " + std::to_string(expected_dpi));
+    const double scale = dpi / 96.0;
+
+    // Opened maximised: the placement says so (without a window manager the rectangle may not).
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window, &placement);
+    check(placement.showCmd == SW_SHOWMAXIMIZED,
+          "opens maximised (showCmd " + std::to_string(placement.showCmd) + ")");
+    check(IsZoomed(window) != FALSE, "IsZoomed");
+
+    const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    const auto ex_style = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+    const DWORD frame_style =
+        WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_SIZEBOX | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    check((style & frame_style) == frame_style, "caption, system menu, sizing border and boxes");
+    check((ex_style & (WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW)) ==
+              (WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW),
+          "window edge, accepts files, on the taskbar");
+
+    // The restored rectangle: a 1280 x 800 logical client area centred on the primary monitor's
+    // work area, the caption and top border counted but not the bottom border.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    RECT allowance{};
+    AdjustWindowRect(&allowance, WS_OVERLAPPEDWINDOW, FALSE);
+    const long inner_width = round_away(1280 * scale);
+    const long inner_height = round_away(800 * scale);
+    const long x =
+        work.left +
+        ((work.right - work.left) - (inner_width + (allowance.right - allowance.left))) / 2;
+    const long y = work.top + ((work.bottom - work.top) - (inner_height - allowance.top)) / 2;
+    RECT outer{0, 0, inner_width, inner_height};
+    AdjustWindowRectEx(&outer, frame_style, FALSE,
+                       WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW);
+    // The shell keeps the position in logical pixels between placement and creation.
+    const long left = round_away(static_cast<double>(x) / scale * scale);
+    const long top = round_away(static_cast<double>(y) / scale * scale);
+    // The normal position is in work-area coordinates.
+    RECT expected{left - work.left, top - work.top, left - work.left + (outer.right - outer.left),
+                  top - work.top + (outer.bottom - outer.top)};
+    check(EqualRect(&placement.rcNormalPosition, &expected) != FALSE,
+          "restored rectangle " + rect_text(placement.rcNormalPosition) + ", expected " +
+              rect_text(expected) + " (work area " + rect_text(work) + ")");
+
+    // The smallest outer size keeps a 1024 x 640 logical client area at the window's DPI.
+    MINMAXINFO limits{};
+    limits.ptMaxTrackSize = {100000, 100000};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const RECT frame = frame_at(style, ex_style, dpi);
+    const long min_width = round_away(1024 * scale) + (frame.right - frame.left);
+    const long min_height = round_away(640 * scale) + (frame.bottom - frame.top);
+    check(limits.ptMinTrackSize.x == min_width && limits.ptMinTrackSize.y == min_height,
+          "minimum track size " + std::to_string(limits.ptMinTrackSize.x) + "x" +
+              std::to_string(limits.ptMinTrackSize.y) + ", expected " + std::to_string(min_width) +
+              "x" + std::to_string(min_height));
+    check(limits.ptMaxTrackSize.x == 100000 && limits.ptMaxTrackSize.y == 100000,
+          "no maximum track size");
+
+    // The window icon is the executable's icon at the system's icon size. (Wine answers this
+    // question only inside the window's own process; the in-process tests cover it there.)
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 5000, &answer) ==
+        0) {
+        std::printf("skipped: the system does not answer WM_GETICON across processes\n");
+    } else {
+        const auto small_icon = reinterpret_cast<HICON>(answer);
+        check(small_icon != nullptr, "the window has its small icon");
+        ICONINFO info{};
+        BITMAP color{};
+        const bool read = small_icon != nullptr && GetIconInfo(small_icon, &info) != FALSE &&
+                          info.hbmColor != nullptr &&
+                          GetObjectW(info.hbmColor, sizeof color, &color) != 0;
+        check(read && color.bmWidth == GetSystemMetrics(SM_CXICON) &&
+                  color.bmHeight == GetSystemMetrics(SM_CYICON) && color.bmBitsPixel == 32,
+              "the icon is a 32-bit colour icon of the system's icon size");
+        if (info.hbmColor != nullptr) {
+            DeleteObject(info.hbmColor);
+        }
+        if (info.hbmMask != nullptr) {
+            DeleteObject(info.hbmMask);
+        }
+    }
+
+    // Restoring shows that rectangle: the client area is the logical size at the window's DPI.
+    ShowWindow(window, SW_RESTORE);
+    RECT client{};
+    GetClientRect(window, &client);
+    check(client.right == inner_width && client.bottom == inner_height,
+          "restored client area " + std::to_string(client.right) + "x" +
+              std::to_string(client.bottom));
+
+    // The user closes the window; the process is expected to end with exit code 0.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
