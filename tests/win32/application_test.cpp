@@ -127,16 +127,93 @@ TEST_F(ApplicationTest, ASecondWindowWithTheSameLabelFailsTheSetUp) {
     EXPECT_TRUE(app->windows()->contains("main"));
 }
 
-// A web view that only records what its window tells it.
+// A web view that only records the scripts the shell runs in its page.
 class RecordingWebview final : public window::HostedWebview {
   public:
     std::string label() const override { return "main"; }
     std::string window_label() const override { return "main"; }
     window::PhysicalPosition position() const override { return {}; }
     window::PhysicalSize size() const override { return {}; }
-    void evaluate_script(std::string) override {}
+    void evaluate_script(std::string script) override { scripts.push_back(std::move(script)); }
     void on_theme_changed(window::Theme) override {}
+
+    std::vector<std::string> scripts;
 };
+
+struct RecordingFactory final : window::WebviewFactory {
+    std::shared_ptr<RecordingWebview> webview = std::make_shared<RecordingWebview>();
+    base::Result<std::shared_ptr<window::HostedWebview>> create(
+        const window::WebviewRequest&) override {
+        return webview;
+    }
+};
+
+// The page of the main window listens for `event` on its own window, as the event module's
+// "listen" command registers it.
+void listen_on_main_window(bridge::EventModule& events, const std::string& event) {
+    bridge::InvokeRequest request;
+    request.command = "listen";
+    request.body = nlohmann::json{
+        {"event", event}, {"target", {{"kind", "window"}, {"label", "main"}}}, {"handler", 42}};
+    bridge::Invocation invocation{"main", "main", {}};
+    events.handle(std::move(request), bridge::Responder([](bridge::InvokeAnswer) {}), invocation);
+}
+
+bool any_script_mentions(const RecordingWebview& webview, std::string_view text) {
+    for (const auto& script : webview.scripts) {
+        if (script.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ApplicationTest, WindowEventsReachThePagesListeningOnTheWindow) {
+    auto factory = std::make_unique<RecordingFactory>();
+    auto webview = factory->webview;
+    ApplicationHooks hooks;
+    hooks.make_webviews = [&](const WebviewEnvironment&) { return std::move(factory); };
+    auto app = build(std::move(hooks));
+    ASSERT_TRUE(app);
+    bool resize_delivered = false;
+    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+        listen_on_main_window(*app->page_bridge()->events(), "sorel://resize");
+        webview->scripts.clear();
+        const HWND hwnd = app->windows()->find("main")->hwnd();
+        ShowWindow(hwnd, SW_RESTORE);
+        SetWindowPos(hwnd, nullptr, 0, 0, 1500, 1000, SWP_NOMOVE | SWP_NOZORDER);
+        resize_delivered = any_script_mentions(*webview, "sorel://resize");
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_TRUE(resize_delivered);
+    // Nobody listens for the move: nothing about it reaches the page.
+    EXPECT_FALSE(any_script_mentions(*webview, "sorel://move"));
+}
+
+TEST_F(ApplicationTest, APageListeningForTheCloseRequestDecidesItself) {
+    auto factory = std::make_unique<RecordingFactory>();
+    auto webview = factory->webview;
+    ApplicationHooks hooks;
+    hooks.make_webviews = [&](const WebviewEnvironment&) { return std::move(factory); };
+    auto app = build(std::move(hooks));
+    ASSERT_TRUE(app);
+    bool still_open = false;
+    bool request_delivered = false;
+    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+        listen_on_main_window(*app->page_bridge()->events(), "sorel://close-requested");
+        SendMessageW(app->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
+        still_open = app->windows()->contains("main");
+        request_delivered = any_script_mentions(*webview, "sorel://close-requested");
+        // The page then destroys the window itself.
+        app->windows()->find("main")->destroy();
+    });
+    const auto ended = app->run();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(still_open);
+    EXPECT_TRUE(request_delivered);
+}
 
 TEST_F(ApplicationTest, TheWebViewLayerGetsTheRuntimeCheckAndMakesEachWindowsWebView) {
     struct Factory final : window::WebviewFactory {

@@ -471,9 +471,13 @@ void StressRig::check_scheme_answer(std::uint32_t index, const base::HttpRespons
     const auto state = response.headers.get("Sorel-Response");
     if (index >= kRequests) {  // a fetch of parked data
         const std::uint32_t i = index - kRequests;
-        const std::string expected = kind_of(i) == Kind::message_local_large_bytes
-                                         ? std::string(large_bytes(i).begin(), large_bytes(i).end())
-                                         : large_json(i);
+        std::string expected;
+        if (kind_of(i) == Kind::message_local_large_bytes) {
+            const auto bytes = large_bytes(i);  // one copy: begin and end must share it
+            expected.assign(bytes.begin(), bytes.end());
+        } else {
+            expected = large_json(i);
+        }
         ledger_.expect(state == "ok" && body == expected, index,
                        "fetch answered " + body.substr(0, 80));
         return;
