@@ -58,7 +58,7 @@ void check_url(const base::Url& url) {
     FENDREL_FUZZ_CHECK(
         serialise_from_parts(url) == href,
         "getters rebuild " + printable(serialise_from_parts(url)) + ", not " + printable(href));
-    FENDREL_FUZZ_CHECK(url.scheme() + std::string(":") == url.protocol(), "scheme and protocol");
+    FENDREL_FUZZ_CHECK(std::string(url.scheme()) + ":" == url.protocol(), "scheme and protocol");
     FENDREL_FUZZ_CHECK(url.is_special() == base::is_special_scheme(url.scheme()), "special flag");
     if (url.port_number()) {
         FENDREL_FUZZ_CHECK(url.port_number() != base::default_port(url.scheme()),

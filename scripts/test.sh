@@ -20,6 +20,9 @@ cmake --build --preset windows
 scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # warm up the prefix once
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset windows -j 2
 
+step "benchmark of the request path (figures, not a pass/fail test)"
+build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
+
 if [ -f tests/js/package.json ]; then
     step "page scripts in headless Chromium"
     (cd tests/js && FENDREL_BUILD_DIR="$root/build/native" node --test)

@@ -12,27 +12,33 @@ HRESULT not_implemented(const char* method);
 // Each class implements a whole interface chain (IUnknown excepted) with not_implemented;
 // the stand-in's objects derive from them and override what they support.
 class DefaultICoreWebView2Environment10 : public ICoreWebView2Environment10 {
-public:
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+  public:
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
         return not_implemented("ICoreWebView2Environment::CreateCoreWebView2Controller");
     }
-    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+        IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
         return not_implemented("ICoreWebView2Environment::CreateWebResourceResponse");
     }
     HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override {
         return not_implemented("ICoreWebView2Environment::get_BrowserVersionString");
     }
-    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(
+        ICoreWebView2NewBrowserVersionAvailableEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Environment::add_NewBrowserVersionAvailable");
     }
     HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2Environment::remove_NewBrowserVersionAvailable");
     }
-    HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR, ICoreWebView2WebResourceRequest**) override {
+    HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
+                                                       ICoreWebView2WebResourceRequest**) override {
         return not_implemented("ICoreWebView2Environment2::CreateWebResourceRequest");
     }
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*) override {
-        return not_implemented("ICoreWebView2Environment3::CreateCoreWebView2CompositionController");
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(
+        HWND, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*) override {
+        return not_implemented(
+            "ICoreWebView2Environment3::CreateCoreWebView2CompositionController");
     }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(ICoreWebView2PointerInfo**) override {
         return not_implemented("ICoreWebView2Environment3::CreateCoreWebView2PointerInfo");
@@ -40,7 +46,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND, IUnknown**) override {
         return not_implemented("ICoreWebView2Environment4::GetAutomationProviderForWindow");
     }
-    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Environment5::add_BrowserProcessExited");
     }
     HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken) override {
@@ -52,7 +59,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_UserDataFolder(LPWSTR*) override {
         return not_implemented("ICoreWebView2Environment7::get_UserDataFolder");
     }
-    HRESULT STDMETHODCALLTYPE add_ProcessInfosChanged(ICoreWebView2ProcessInfosChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ProcessInfosChanged(ICoreWebView2ProcessInfosChangedEventHandler*,
+                                                      EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Environment8::add_ProcessInfosChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_ProcessInfosChanged(EventRegistrationToken) override {
@@ -61,25 +69,34 @@ public:
     HRESULT STDMETHODCALLTYPE GetProcessInfos(ICoreWebView2ProcessInfoCollection**) override {
         return not_implemented("ICoreWebView2Environment8::GetProcessInfos");
     }
-    HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR, IStream*, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND, ICoreWebView2ContextMenuItem**) override {
+    HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR, IStream*,
+                                                    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND,
+                                                    ICoreWebView2ContextMenuItem**) override {
         return not_implemented("ICoreWebView2Environment9::CreateContextMenuItem");
     }
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions**) override {
+    HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions**) override {
         return not_implemented("ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions");
     }
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(HWND, ICoreWebView2ControllerOptions*, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
-        return not_implemented("ICoreWebView2Environment10::CreateCoreWebView2ControllerWithOptions");
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
+        HWND, ICoreWebView2ControllerOptions*,
+        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+        return not_implemented(
+            "ICoreWebView2Environment10::CreateCoreWebView2ControllerWithOptions");
     }
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionControllerWithOptions(HWND, ICoreWebView2ControllerOptions*, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*) override {
-        return not_implemented("ICoreWebView2Environment10::CreateCoreWebView2CompositionControllerWithOptions");
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionControllerWithOptions(
+        HWND, ICoreWebView2ControllerOptions*,
+        ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*) override {
+        return not_implemented(
+            "ICoreWebView2Environment10::CreateCoreWebView2CompositionControllerWithOptions");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2Environment10() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions : public ICoreWebView2EnvironmentOptions {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR*) override {
         return not_implemented("ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments");
     }
@@ -93,63 +110,73 @@ public:
         return not_implemented("ICoreWebView2EnvironmentOptions::put_Language");
     }
     HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR*) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion");
     }
     HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions::put_TargetCompatibleBrowserVersion");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions::put_TargetCompatibleBrowserVersion");
     }
     HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL*) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions::get_AllowSingleSignOnUsingOSPrimaryAccount");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions::get_AllowSingleSignOnUsingOSPrimaryAccount");
     }
     HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions::put_AllowSingleSignOnUsingOSPrimaryAccount");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions::put_AllowSingleSignOnUsingOSPrimaryAccount");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions2 : public ICoreWebView2EnvironmentOptions2 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_ExclusiveUserDataFolderAccess(BOOL*) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions2::get_ExclusiveUserDataFolderAccess");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions2::get_ExclusiveUserDataFolderAccess");
     }
     HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions2::put_ExclusiveUserDataFolderAccess");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions2::put_ExclusiveUserDataFolderAccess");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions2() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions3 : public ICoreWebView2EnvironmentOptions3 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_IsCustomCrashReportingEnabled(BOOL*) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions3::get_IsCustomCrashReportingEnabled");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions3::get_IsCustomCrashReportingEnabled");
     }
     HRESULT STDMETHODCALLTYPE put_IsCustomCrashReportingEnabled(BOOL) override {
-        return not_implemented("ICoreWebView2EnvironmentOptions3::put_IsCustomCrashReportingEnabled");
+        return not_implemented(
+            "ICoreWebView2EnvironmentOptions3::put_IsCustomCrashReportingEnabled");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions3() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions4 : public ICoreWebView2EnvironmentOptions4 {
-public:
-    HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32*, ICoreWebView2CustomSchemeRegistration***) override {
+  public:
+    HRESULT STDMETHODCALLTYPE
+    GetCustomSchemeRegistrations(UINT32*, ICoreWebView2CustomSchemeRegistration***) override {
         return not_implemented("ICoreWebView2EnvironmentOptions4::GetCustomSchemeRegistrations");
     }
-    HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
+    HRESULT STDMETHODCALLTYPE
+    SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
         return not_implemented("ICoreWebView2EnvironmentOptions4::SetCustomSchemeRegistrations");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions4() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions5 : public ICoreWebView2EnvironmentOptions5 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_EnableTrackingPrevention(BOOL*) override {
         return not_implemented("ICoreWebView2EnvironmentOptions5::get_EnableTrackingPrevention");
     }
@@ -157,12 +184,12 @@ public:
         return not_implemented("ICoreWebView2EnvironmentOptions5::put_EnableTrackingPrevention");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions5() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions6 : public ICoreWebView2EnvironmentOptions6 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL*) override {
         return not_implemented("ICoreWebView2EnvironmentOptions6::get_AreBrowserExtensionsEnabled");
     }
@@ -170,12 +197,12 @@ public:
         return not_implemented("ICoreWebView2EnvironmentOptions6::put_AreBrowserExtensionsEnabled");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions6() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions7 : public ICoreWebView2EnvironmentOptions7 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND*) override {
         return not_implemented("ICoreWebView2EnvironmentOptions7::get_ChannelSearchKind");
     }
@@ -189,12 +216,12 @@ public:
         return not_implemented("ICoreWebView2EnvironmentOptions7::put_ReleaseChannels");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions7() = default;
 };
 
 class DefaultICoreWebView2EnvironmentOptions8 : public ICoreWebView2EnvironmentOptions8 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE*) override {
         return not_implemented("ICoreWebView2EnvironmentOptions8::get_ScrollBarStyle");
     }
@@ -202,12 +229,12 @@ public:
         return not_implemented("ICoreWebView2EnvironmentOptions8::put_ScrollBarStyle");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2EnvironmentOptions8() = default;
 };
 
 class DefaultICoreWebView2CustomSchemeRegistration : public ICoreWebView2CustomSchemeRegistration {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR*) override {
         return not_implemented("ICoreWebView2CustomSchemeRegistration::get_SchemeName");
     }
@@ -230,12 +257,12 @@ public:
         return not_implemented("ICoreWebView2CustomSchemeRegistration::put_HasAuthorityComponent");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2CustomSchemeRegistration() = default;
 };
 
 class DefaultICoreWebView2ControllerOptions3 : public ICoreWebView2ControllerOptions3 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR*) override {
         return not_implemented("ICoreWebView2ControllerOptions::get_ProfileName");
     }
@@ -261,12 +288,12 @@ public:
         return not_implemented("ICoreWebView2ControllerOptions3::put_DefaultBackgroundColor");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2ControllerOptions3() = default;
 };
 
 class DefaultICoreWebView2Controller4 : public ICoreWebView2Controller4 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL*) override {
         return not_implemented("ICoreWebView2Controller::get_IsVisible");
     }
@@ -285,7 +312,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override {
         return not_implemented("ICoreWebView2Controller::put_ZoomFactor");
     }
-    HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*,
+                                                    EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Controller::add_ZoomFactorChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override {
@@ -297,25 +325,29 @@ public:
     HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override {
         return not_implemented("ICoreWebView2Controller::MoveFocus");
     }
-    HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*,
+                                                     EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Controller::add_MoveFocusRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2Controller::remove_MoveFocusRequested");
     }
-    HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler*,
+                                           EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Controller::add_GotFocus");
     }
     HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2Controller::remove_GotFocus");
     }
-    HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler*,
+                                            EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Controller::add_LostFocus");
     }
     HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2Controller::remove_LostFocus");
     }
-    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+        ICoreWebView2AcceleratorKeyPressedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Controller::add_AcceleratorKeyPressed");
     }
     HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) override {
@@ -354,7 +386,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL) override {
         return not_implemented("ICoreWebView2Controller3::put_ShouldDetectMonitorScaleChanges");
     }
-    HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(
+        ICoreWebView2RasterizationScaleChangedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2Controller3::add_RasterizationScaleChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventRegistrationToken) override {
@@ -373,12 +406,12 @@ public:
         return not_implemented("ICoreWebView2Controller4::put_AllowExternalDrop");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2Controller4() = default;
 };
 
 class DefaultICoreWebView2_22 : public ICoreWebView2_22 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings**) override {
         return not_implemented("ICoreWebView2::get_Settings");
     }
@@ -391,94 +424,108 @@ public:
     HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override {
         return not_implemented("ICoreWebView2::NavigateToString");
     }
-    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler*,
+                                                     EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_NavigationStarting");
     }
     HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_NavigationStarting");
     }
-    HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler*,
+                                                 EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_ContentLoading");
     }
     HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_ContentLoading");
     }
-    HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler*,
+                                                EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_SourceChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_SourceChanged");
     }
-    HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler*,
+                                                 EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_HistoryChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_HistoryChanged");
     }
-    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*,
+                                                      EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_NavigationCompleted");
     }
     HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_NavigationCompleted");
     }
-    HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_FrameNavigationStarting");
     }
     HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_FrameNavigationStarting");
     }
-    HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(
+        ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_FrameNavigationCompleted");
     }
     HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_FrameNavigationCompleted");
     }
-    HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler*,
+                                                      EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_ScriptDialogOpening");
     }
     HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_ScriptDialogOpening");
     }
-    HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler*,
+                                                      EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_PermissionRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_PermissionRequested");
     }
-    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*,
+                                                EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_ProcessFailed");
     }
     HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_ProcessFailed");
     }
-    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override {
         return not_implemented("ICoreWebView2::AddScriptToExecuteOnDocumentCreated");
     }
     HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override {
         return not_implemented("ICoreWebView2::RemoveScriptToExecuteOnDocumentCreated");
     }
-    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR,
+                                            ICoreWebView2ExecuteScriptCompletedHandler*) override {
         return not_implemented("ICoreWebView2::ExecuteScript");
     }
-    HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*, ICoreWebView2CapturePreviewCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE
+    CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+                   ICoreWebView2CapturePreviewCompletedHandler*) override {
         return not_implemented("ICoreWebView2::CapturePreview");
     }
-    HRESULT STDMETHODCALLTYPE Reload() override {
-        return not_implemented("ICoreWebView2::Reload");
-    }
+    HRESULT STDMETHODCALLTYPE Reload() override { return not_implemented("ICoreWebView2::Reload"); }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override {
         return not_implemented("ICoreWebView2::PostWebMessageAsJson");
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override {
         return not_implemented("ICoreWebView2::PostWebMessageAsString");
     }
-    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler*,
+                                                     EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_WebMessageReceived");
     }
     HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_WebMessageReceived");
     }
-    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+        LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
         return not_implemented("ICoreWebView2::CallDevToolsProtocolMethod");
     }
     HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override {
@@ -490,25 +537,24 @@ public:
     HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override {
         return not_implemented("ICoreWebView2::get_CanGoForward");
     }
-    HRESULT STDMETHODCALLTYPE GoBack() override {
-        return not_implemented("ICoreWebView2::GoBack");
-    }
+    HRESULT STDMETHODCALLTYPE GoBack() override { return not_implemented("ICoreWebView2::GoBack"); }
     HRESULT STDMETHODCALLTYPE GoForward() override {
         return not_implemented("ICoreWebView2::GoForward");
     }
-    HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**) override {
+    HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(
+        LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**) override {
         return not_implemented("ICoreWebView2::GetDevToolsProtocolEventReceiver");
     }
-    HRESULT STDMETHODCALLTYPE Stop() override {
-        return not_implemented("ICoreWebView2::Stop");
-    }
-    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE Stop() override { return not_implemented("ICoreWebView2::Stop"); }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler*,
+                                                     EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_NewWindowRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_NewWindowRequested");
     }
-    HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(
+        ICoreWebView2DocumentTitleChangedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_DocumentTitleChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken) override {
@@ -526,43 +572,53 @@ public:
     HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
         return not_implemented("ICoreWebView2::OpenDevToolsWindow");
     }
-    HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE
+    add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler*,
+                                         EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_ContainsFullScreenElementChanged");
     }
-    HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventRegistrationToken) override {
+    HRESULT STDMETHODCALLTYPE
+    remove_ContainsFullScreenElementChanged(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_ContainsFullScreenElementChanged");
     }
     HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override {
         return not_implemented("ICoreWebView2::get_ContainsFullScreenElement");
     }
-    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_WebResourceRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_WebResourceRequested");
     }
-    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    HRESULT STDMETHODCALLTYPE
+    AddWebResourceRequestedFilter(const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
         return not_implemented("ICoreWebView2::AddWebResourceRequestedFilter");
     }
-    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(
+        const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
         return not_implemented("ICoreWebView2::RemoveWebResourceRequestedFilter");
     }
-    HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
+        ICoreWebView2WindowCloseRequestedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2::add_WindowCloseRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2::remove_WindowCloseRequested");
     }
-    HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(ICoreWebView2WebResourceResponseReceivedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
+        ICoreWebView2WebResourceResponseReceivedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_2::add_WebResourceResponseReceived");
     }
     HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_2::remove_WebResourceResponseReceived");
     }
-    HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
+    HRESULT STDMETHODCALLTYPE
+    NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
         return not_implemented("ICoreWebView2_2::NavigateWithWebResourceRequest");
     }
-    HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler*,
+                                                   EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_2::add_DOMContentLoaded");
     }
     HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken) override {
@@ -583,25 +639,29 @@ public:
     HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) override {
         return not_implemented("ICoreWebView2_3::get_IsSuspended");
     }
-    HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR, LPCWSTR, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND) override {
+    HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(
+        LPCWSTR, LPCWSTR, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND) override {
         return not_implemented("ICoreWebView2_3::SetVirtualHostNameToFolderMapping");
     }
     HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR) override {
         return not_implemented("ICoreWebView2_3::ClearVirtualHostNameToFolderMapping");
     }
-    HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*,
+                                               EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_4::add_FrameCreated");
     }
     HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_4::remove_FrameCreated");
     }
-    HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler*,
+                                                   EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_4::add_DownloadStarting");
     }
     HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_4::remove_DownloadStarting");
     }
-    HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(ICoreWebView2ClientCertificateRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(
+        ICoreWebView2ClientCertificateRequestedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_5::add_ClientCertificateRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_ClientCertificateRequested(EventRegistrationToken) override {
@@ -610,10 +670,12 @@ public:
     HRESULT STDMETHODCALLTYPE OpenTaskManagerWindow() override {
         return not_implemented("ICoreWebView2_6::OpenTaskManagerWindow");
     }
-    HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR, ICoreWebView2PrintSettings*, ICoreWebView2PrintToPdfCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR, ICoreWebView2PrintSettings*,
+                                         ICoreWebView2PrintToPdfCompletedHandler*) override {
         return not_implemented("ICoreWebView2_7::PrintToPdf");
     }
-    HRESULT STDMETHODCALLTYPE add_IsMutedChanged(ICoreWebView2IsMutedChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_IsMutedChanged(ICoreWebView2IsMutedChangedEventHandler*,
+                                                 EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_8::add_IsMutedChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_IsMutedChanged(EventRegistrationToken) override {
@@ -625,19 +687,24 @@ public:
     HRESULT STDMETHODCALLTYPE put_IsMuted(BOOL) override {
         return not_implemented("ICoreWebView2_8::put_IsMuted");
     }
-    HRESULT STDMETHODCALLTYPE add_IsDocumentPlayingAudioChanged(ICoreWebView2IsDocumentPlayingAudioChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_IsDocumentPlayingAudioChanged(
+        ICoreWebView2IsDocumentPlayingAudioChangedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_8::add_IsDocumentPlayingAudioChanged");
     }
-    HRESULT STDMETHODCALLTYPE remove_IsDocumentPlayingAudioChanged(EventRegistrationToken) override {
+    HRESULT STDMETHODCALLTYPE
+    remove_IsDocumentPlayingAudioChanged(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_8::remove_IsDocumentPlayingAudioChanged");
     }
     HRESULT STDMETHODCALLTYPE get_IsDocumentPlayingAudio(BOOL*) override {
         return not_implemented("ICoreWebView2_8::get_IsDocumentPlayingAudio");
     }
-    HRESULT STDMETHODCALLTYPE add_IsDefaultDownloadDialogOpenChanged(ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_IsDefaultDownloadDialogOpenChanged(
+        ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler*,
+        EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_9::add_IsDefaultDownloadDialogOpenChanged");
     }
-    HRESULT STDMETHODCALLTYPE remove_IsDefaultDownloadDialogOpenChanged(EventRegistrationToken) override {
+    HRESULT STDMETHODCALLTYPE
+    remove_IsDefaultDownloadDialogOpenChanged(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_9::remove_IsDefaultDownloadDialogOpenChanged");
     }
     HRESULT STDMETHODCALLTYPE get_IsDefaultDownloadDialogOpen(BOOL*) override {
@@ -649,10 +716,12 @@ public:
     HRESULT STDMETHODCALLTYPE CloseDefaultDownloadDialog() override {
         return not_implemented("ICoreWebView2_9::CloseDefaultDownloadDialog");
     }
-    HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogCornerAlignment(COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT*) override {
+    HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogCornerAlignment(
+        COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT*) override {
         return not_implemented("ICoreWebView2_9::get_DefaultDownloadDialogCornerAlignment");
     }
-    HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT) override {
+    HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(
+        COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT) override {
         return not_implemented("ICoreWebView2_9::put_DefaultDownloadDialogCornerAlignment");
     }
     HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogMargin(POINT*) override {
@@ -661,22 +730,27 @@ public:
     HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT) override {
         return not_implemented("ICoreWebView2_9::put_DefaultDownloadDialogMargin");
     }
-    HRESULT STDMETHODCALLTYPE add_BasicAuthenticationRequested(ICoreWebView2BasicAuthenticationRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_BasicAuthenticationRequested(
+        ICoreWebView2BasicAuthenticationRequestedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_10::add_BasicAuthenticationRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_BasicAuthenticationRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_10::remove_BasicAuthenticationRequested");
     }
-    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethodForSession(LPCWSTR, LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethodForSession(
+        LPCWSTR, LPCWSTR, LPCWSTR,
+        ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
         return not_implemented("ICoreWebView2_11::CallDevToolsProtocolMethodForSession");
     }
-    HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(
+        ICoreWebView2ContextMenuRequestedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_11::add_ContextMenuRequested");
     }
     HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_11::remove_ContextMenuRequested");
     }
-    HRESULT STDMETHODCALLTYPE add_StatusBarTextChanged(ICoreWebView2StatusBarTextChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_StatusBarTextChanged(
+        ICoreWebView2StatusBarTextChangedEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_12::add_StatusBarTextChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_StatusBarTextChanged(EventRegistrationToken) override {
@@ -688,16 +762,21 @@ public:
     HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile**) override {
         return not_implemented("ICoreWebView2_13::get_Profile");
     }
-    HRESULT STDMETHODCALLTYPE add_ServerCertificateErrorDetected(ICoreWebView2ServerCertificateErrorDetectedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE
+    add_ServerCertificateErrorDetected(ICoreWebView2ServerCertificateErrorDetectedEventHandler*,
+                                       EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_14::add_ServerCertificateErrorDetected");
     }
-    HRESULT STDMETHODCALLTYPE remove_ServerCertificateErrorDetected(EventRegistrationToken) override {
+    HRESULT STDMETHODCALLTYPE
+    remove_ServerCertificateErrorDetected(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_14::remove_ServerCertificateErrorDetected");
     }
-    HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(
+        ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler*) override {
         return not_implemented("ICoreWebView2_14::ClearServerCertificateErrorActions");
     }
-    HRESULT STDMETHODCALLTYPE add_FaviconChanged(ICoreWebView2FaviconChangedEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_FaviconChanged(ICoreWebView2FaviconChangedEventHandler*,
+                                                 EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_15::add_FaviconChanged");
     }
     HRESULT STDMETHODCALLTYPE remove_FaviconChanged(EventRegistrationToken) override {
@@ -706,52 +785,67 @@ public:
     HRESULT STDMETHODCALLTYPE get_FaviconUri(LPWSTR*) override {
         return not_implemented("ICoreWebView2_15::get_FaviconUri");
     }
-    HRESULT STDMETHODCALLTYPE GetFavicon(COREWEBVIEW2_FAVICON_IMAGE_FORMAT, ICoreWebView2GetFaviconCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE GetFavicon(COREWEBVIEW2_FAVICON_IMAGE_FORMAT,
+                                         ICoreWebView2GetFaviconCompletedHandler*) override {
         return not_implemented("ICoreWebView2_15::GetFavicon");
     }
-    HRESULT STDMETHODCALLTYPE Print(ICoreWebView2PrintSettings*, ICoreWebView2PrintCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE Print(ICoreWebView2PrintSettings*,
+                                    ICoreWebView2PrintCompletedHandler*) override {
         return not_implemented("ICoreWebView2_16::Print");
     }
     HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND) override {
         return not_implemented("ICoreWebView2_16::ShowPrintUI");
     }
-    HRESULT STDMETHODCALLTYPE PrintToPdfStream(ICoreWebView2PrintSettings*, ICoreWebView2PrintToPdfStreamCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE PrintToPdfStream(
+        ICoreWebView2PrintSettings*, ICoreWebView2PrintToPdfStreamCompletedHandler*) override {
         return not_implemented("ICoreWebView2_16::PrintToPdfStream");
     }
-    HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(ICoreWebView2SharedBuffer*, COREWEBVIEW2_SHARED_BUFFER_ACCESS, LPCWSTR) override {
+    HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(ICoreWebView2SharedBuffer*,
+                                                       COREWEBVIEW2_SHARED_BUFFER_ACCESS,
+                                                       LPCWSTR) override {
         return not_implemented("ICoreWebView2_17::PostSharedBufferToScript");
     }
-    HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler*, EventRegistrationToken*) override {
+    HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+        ICoreWebView2LaunchingExternalUriSchemeEventHandler*, EventRegistrationToken*) override {
         return not_implemented("ICoreWebView2_18::add_LaunchingExternalUriScheme");
     }
     HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventRegistrationToken) override {
         return not_implemented("ICoreWebView2_18::remove_LaunchingExternalUriScheme");
     }
-    HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL*) override {
+    HRESULT STDMETHODCALLTYPE
+    get_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL*) override {
         return not_implemented("ICoreWebView2_19::get_MemoryUsageTargetLevel");
     }
-    HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL) override {
+    HRESULT STDMETHODCALLTYPE
+    put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL) override {
         return not_implemented("ICoreWebView2_19::put_MemoryUsageTargetLevel");
     }
     HRESULT STDMETHODCALLTYPE get_FrameId(UINT32*) override {
         return not_implemented("ICoreWebView2_20::get_FrameId");
     }
-    HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR, ICoreWebView2ExecuteScriptWithResultCompletedHandler*) override {
+    HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(
+        LPCWSTR, ICoreWebView2ExecuteScriptWithResultCompletedHandler*) override {
         return not_implemented("ICoreWebView2_21::ExecuteScriptWithResult");
     }
-    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
-        return not_implemented("ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds");
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
+        return not_implemented(
+            "ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds");
     }
-    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
-        return not_implemented("ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds");
+    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
+        return not_implemented(
+            "ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2_22() = default;
 };
 
 class DefaultICoreWebView2Settings9 : public ICoreWebView2Settings9 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL*) override {
         return not_implemented("ICoreWebView2Settings::get_IsScriptEnabled");
     }
@@ -861,12 +955,12 @@ public:
         return not_implemented("ICoreWebView2Settings9::put_IsNonClientRegionSupportEnabled");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2Settings9() = default;
 };
 
 class DefaultICoreWebView2Profile : public ICoreWebView2Profile {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR*) override {
         return not_implemented("ICoreWebView2Profile::get_ProfileName");
     }
@@ -882,29 +976,31 @@ public:
     HRESULT STDMETHODCALLTYPE put_DefaultDownloadFolderPath(LPCWSTR) override {
         return not_implemented("ICoreWebView2Profile::put_DefaultDownloadFolderPath");
     }
-    HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME*) override {
+    HRESULT STDMETHODCALLTYPE
+    get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME*) override {
         return not_implemented("ICoreWebView2Profile::get_PreferredColorScheme");
     }
-    HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME) override {
+    HRESULT STDMETHODCALLTYPE
+    put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME) override {
         return not_implemented("ICoreWebView2Profile::put_PreferredColorScheme");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2Profile() = default;
 };
 
 class DefaultICoreWebView2Deferral : public ICoreWebView2Deferral {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE Complete() override {
         return not_implemented("ICoreWebView2Deferral::Complete");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2Deferral() = default;
 };
 
 class DefaultICoreWebView2WebResourceRequest : public ICoreWebView2WebResourceRequest {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR*) override {
         return not_implemented("ICoreWebView2WebResourceRequest::get_Uri");
     }
@@ -927,12 +1023,12 @@ public:
         return not_implemented("ICoreWebView2WebResourceRequest::get_Headers");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2WebResourceRequest() = default;
 };
 
 class DefaultICoreWebView2WebResourceResponse : public ICoreWebView2WebResourceResponse {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_Content(IStream**) override {
         return not_implemented("ICoreWebView2WebResourceResponse::get_Content");
     }
@@ -955,12 +1051,13 @@ public:
         return not_implemented("ICoreWebView2WebResourceResponse::put_ReasonPhrase");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2WebResourceResponse() = default;
 };
 
-class DefaultICoreWebView2WebResourceRequestedEventArgs : public ICoreWebView2WebResourceRequestedEventArgs {
-public:
+class DefaultICoreWebView2WebResourceRequestedEventArgs
+    : public ICoreWebView2WebResourceRequestedEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest**) override {
         return not_implemented("ICoreWebView2WebResourceRequestedEventArgs::get_Request");
     }
@@ -977,16 +1074,17 @@ public:
         return not_implemented("ICoreWebView2WebResourceRequestedEventArgs::get_ResourceContext");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2WebResourceRequestedEventArgs() = default;
 };
 
 class DefaultICoreWebView2HttpRequestHeaders : public ICoreWebView2HttpRequestHeaders {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR, LPWSTR*) override {
         return not_implemented("ICoreWebView2HttpRequestHeaders::GetHeader");
     }
-    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override {
+    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR,
+                                         ICoreWebView2HttpHeadersCollectionIterator**) override {
         return not_implemented("ICoreWebView2HttpRequestHeaders::GetHeaders");
     }
     HRESULT STDMETHODCALLTYPE Contains(LPCWSTR, BOOL*) override {
@@ -1002,12 +1100,12 @@ public:
         return not_implemented("ICoreWebView2HttpRequestHeaders::GetIterator");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2HttpRequestHeaders() = default;
 };
 
 class DefaultICoreWebView2HttpResponseHeaders : public ICoreWebView2HttpResponseHeaders {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE AppendHeader(LPCWSTR, LPCWSTR) override {
         return not_implemented("ICoreWebView2HttpResponseHeaders::AppendHeader");
     }
@@ -1017,19 +1115,21 @@ public:
     HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR, LPWSTR*) override {
         return not_implemented("ICoreWebView2HttpResponseHeaders::GetHeader");
     }
-    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override {
+    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR,
+                                         ICoreWebView2HttpHeadersCollectionIterator**) override {
         return not_implemented("ICoreWebView2HttpResponseHeaders::GetHeaders");
     }
     HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator**) override {
         return not_implemented("ICoreWebView2HttpResponseHeaders::GetIterator");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2HttpResponseHeaders() = default;
 };
 
-class DefaultICoreWebView2HttpHeadersCollectionIterator : public ICoreWebView2HttpHeadersCollectionIterator {
-public:
+class DefaultICoreWebView2HttpHeadersCollectionIterator
+    : public ICoreWebView2HttpHeadersCollectionIterator {
+  public:
     HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR*, LPWSTR*) override {
         return not_implemented("ICoreWebView2HttpHeadersCollectionIterator::GetCurrentHeader");
     }
@@ -1040,12 +1140,13 @@ public:
         return not_implemented("ICoreWebView2HttpHeadersCollectionIterator::MoveNext");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2HttpHeadersCollectionIterator() = default;
 };
 
-class DefaultICoreWebView2NavigationStartingEventArgs : public ICoreWebView2NavigationStartingEventArgs {
-public:
+class DefaultICoreWebView2NavigationStartingEventArgs
+    : public ICoreWebView2NavigationStartingEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR*) override {
         return not_implemented("ICoreWebView2NavigationStartingEventArgs::get_Uri");
     }
@@ -1068,12 +1169,13 @@ public:
         return not_implemented("ICoreWebView2NavigationStartingEventArgs::get_NavigationId");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2NavigationStartingEventArgs() = default;
 };
 
-class DefaultICoreWebView2NavigationCompletedEventArgs : public ICoreWebView2NavigationCompletedEventArgs {
-public:
+class DefaultICoreWebView2NavigationCompletedEventArgs
+    : public ICoreWebView2NavigationCompletedEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL*) override {
         return not_implemented("ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess");
     }
@@ -1084,12 +1186,12 @@ public:
         return not_implemented("ICoreWebView2NavigationCompletedEventArgs::get_NavigationId");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2NavigationCompletedEventArgs() = default;
 };
 
 class DefaultICoreWebView2ContentLoadingEventArgs : public ICoreWebView2ContentLoadingEventArgs {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL*) override {
         return not_implemented("ICoreWebView2ContentLoadingEventArgs::get_IsErrorPage");
     }
@@ -1097,12 +1199,13 @@ public:
         return not_implemented("ICoreWebView2ContentLoadingEventArgs::get_NavigationId");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2ContentLoadingEventArgs() = default;
 };
 
-class DefaultICoreWebView2WebMessageReceivedEventArgs : public ICoreWebView2WebMessageReceivedEventArgs {
-public:
+class DefaultICoreWebView2WebMessageReceivedEventArgs
+    : public ICoreWebView2WebMessageReceivedEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR*) override {
         return not_implemented("ICoreWebView2WebMessageReceivedEventArgs::get_Source");
     }
@@ -1110,15 +1213,17 @@ public:
         return not_implemented("ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson");
     }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR*) override {
-        return not_implemented("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString");
+        return not_implemented(
+            "ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2WebMessageReceivedEventArgs() = default;
 };
 
-class DefaultICoreWebView2NewWindowRequestedEventArgs : public ICoreWebView2NewWindowRequestedEventArgs {
-public:
+class DefaultICoreWebView2NewWindowRequestedEventArgs
+    : public ICoreWebView2NewWindowRequestedEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR*) override {
         return not_implemented("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
     }
@@ -1144,12 +1249,13 @@ public:
         return not_implemented("ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2NewWindowRequestedEventArgs() = default;
 };
 
-class DefaultICoreWebView2PermissionRequestedEventArgs : public ICoreWebView2PermissionRequestedEventArgs {
-public:
+class DefaultICoreWebView2PermissionRequestedEventArgs
+    : public ICoreWebView2PermissionRequestedEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR*) override {
         return not_implemented("ICoreWebView2PermissionRequestedEventArgs::get_Uri");
     }
@@ -1169,12 +1275,13 @@ public:
         return not_implemented("ICoreWebView2PermissionRequestedEventArgs::GetDeferral");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2PermissionRequestedEventArgs() = default;
 };
 
-class DefaultICoreWebView2DownloadStartingEventArgs : public ICoreWebView2DownloadStartingEventArgs {
-public:
+class DefaultICoreWebView2DownloadStartingEventArgs
+    : public ICoreWebView2DownloadStartingEventArgs {
+  public:
     HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation**) override {
         return not_implemented("ICoreWebView2DownloadStartingEventArgs::get_DownloadOperation");
     }
@@ -1200,7 +1307,7 @@ public:
         return not_implemented("ICoreWebView2DownloadStartingEventArgs::GetDeferral");
     }
 
-protected:
+  protected:
     ~DefaultICoreWebView2DownloadStartingEventArgs() = default;
 };
 

@@ -20,6 +20,8 @@ The data fixes the order of every slot; nothing here is typed by hand.
 import json
 import keyword
 import pathlib
+import shutil
+import subprocess
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -263,8 +265,12 @@ def main() -> int:
     TEST_TABLE.write_text(test_table_text(abi), encoding="utf-8")
     STANDIN_DEFAULTS.parent.mkdir(parents=True, exist_ok=True)
     STANDIN_DEFAULTS.write_text(standin_defaults_text(abi), encoding="utf-8")
-    for written in (HEADER, TEST_TABLE, STANDIN_DEFAULTS):
-        print(f"wrote {written.relative_to(ROOT)}")
+    written = (HEADER, TEST_TABLE, STANDIN_DEFAULTS)
+    # The project's formatting, so that a format check passes over generated files too.
+    if shutil.which("clang-format"):
+        subprocess.run(["clang-format", "-i", *map(str, written)], cwd=ROOT, check=True)
+    for path in written:
+        print(f"wrote {path.relative_to(ROOT)}")
     return 0
 
 

@@ -2,11 +2,10 @@
 // Do not edit by hand: change the generator or the table and run it again.
 #pragma once
 
-#include <windows.h>
-
 #include <oaidl.h>
 #include <objidl.h>
 #include <unknwn.h>
+#include <windows.h>
 
 // The browser version this set of interfaces was written against; the environment options
 // report it as their default target.
@@ -217,22 +216,31 @@ enum COREWEBVIEW2_PDF_TOOLBAR_ITEMS : UINT32 {
     COREWEBVIEW2_PDF_TOOLBAR_ITEMS_FULL_SCREEN = 2048,
     COREWEBVIEW2_PDF_TOOLBAR_ITEMS_MORE_SETTINGS = 4096,
 };
-constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator|(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a, COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
-    return static_cast<COREWEBVIEW2_PDF_TOOLBAR_ITEMS>(static_cast<UINT32>(a) | static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator|(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a,
+                                                   COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
+    return static_cast<COREWEBVIEW2_PDF_TOOLBAR_ITEMS>(static_cast<UINT32>(a) |
+                                                       static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS& operator|=(COREWEBVIEW2_PDF_TOOLBAR_ITEMS& a, COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
+constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS& operator|=(COREWEBVIEW2_PDF_TOOLBAR_ITEMS& a,
+                                                     COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
     return a = a | b;
 }
-constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator&(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a, COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
-    return static_cast<COREWEBVIEW2_PDF_TOOLBAR_ITEMS>(static_cast<UINT32>(a) & static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator&(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a,
+                                                   COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
+    return static_cast<COREWEBVIEW2_PDF_TOOLBAR_ITEMS>(static_cast<UINT32>(a) &
+                                                       static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS& operator&=(COREWEBVIEW2_PDF_TOOLBAR_ITEMS& a, COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
+constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS& operator&=(COREWEBVIEW2_PDF_TOOLBAR_ITEMS& a,
+                                                     COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
     return a = a & b;
 }
-constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator^(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a, COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
-    return static_cast<COREWEBVIEW2_PDF_TOOLBAR_ITEMS>(static_cast<UINT32>(a) ^ static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator^(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a,
+                                                   COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
+    return static_cast<COREWEBVIEW2_PDF_TOOLBAR_ITEMS>(static_cast<UINT32>(a) ^
+                                                       static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS& operator^=(COREWEBVIEW2_PDF_TOOLBAR_ITEMS& a, COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
+constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS& operator^=(COREWEBVIEW2_PDF_TOOLBAR_ITEMS& a,
+                                                     COREWEBVIEW2_PDF_TOOLBAR_ITEMS b) noexcept {
     return a = a ^ b;
 }
 constexpr COREWEBVIEW2_PDF_TOOLBAR_ITEMS operator~(COREWEBVIEW2_PDF_TOOLBAR_ITEMS a) noexcept {
@@ -279,22 +287,31 @@ enum COREWEBVIEW2_RELEASE_CHANNELS : UINT32 {
     COREWEBVIEW2_RELEASE_CHANNELS_DEV = 4,
     COREWEBVIEW2_RELEASE_CHANNELS_CANARY = 8,
 };
-constexpr COREWEBVIEW2_RELEASE_CHANNELS operator|(COREWEBVIEW2_RELEASE_CHANNELS a, COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
-    return static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<UINT32>(a) | static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_RELEASE_CHANNELS operator|(COREWEBVIEW2_RELEASE_CHANNELS a,
+                                                  COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
+    return static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<UINT32>(a) |
+                                                      static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_RELEASE_CHANNELS& operator|=(COREWEBVIEW2_RELEASE_CHANNELS& a, COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
+constexpr COREWEBVIEW2_RELEASE_CHANNELS& operator|=(COREWEBVIEW2_RELEASE_CHANNELS& a,
+                                                    COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
     return a = a | b;
 }
-constexpr COREWEBVIEW2_RELEASE_CHANNELS operator&(COREWEBVIEW2_RELEASE_CHANNELS a, COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
-    return static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<UINT32>(a) & static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_RELEASE_CHANNELS operator&(COREWEBVIEW2_RELEASE_CHANNELS a,
+                                                  COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
+    return static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<UINT32>(a) &
+                                                      static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_RELEASE_CHANNELS& operator&=(COREWEBVIEW2_RELEASE_CHANNELS& a, COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
+constexpr COREWEBVIEW2_RELEASE_CHANNELS& operator&=(COREWEBVIEW2_RELEASE_CHANNELS& a,
+                                                    COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
     return a = a & b;
 }
-constexpr COREWEBVIEW2_RELEASE_CHANNELS operator^(COREWEBVIEW2_RELEASE_CHANNELS a, COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
-    return static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<UINT32>(a) ^ static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_RELEASE_CHANNELS operator^(COREWEBVIEW2_RELEASE_CHANNELS a,
+                                                  COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
+    return static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<UINT32>(a) ^
+                                                      static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_RELEASE_CHANNELS& operator^=(COREWEBVIEW2_RELEASE_CHANNELS& a, COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
+constexpr COREWEBVIEW2_RELEASE_CHANNELS& operator^=(COREWEBVIEW2_RELEASE_CHANNELS& a,
+                                                    COREWEBVIEW2_RELEASE_CHANNELS b) noexcept {
     return a = a ^ b;
 }
 constexpr COREWEBVIEW2_RELEASE_CHANNELS operator~(COREWEBVIEW2_RELEASE_CHANNELS a) noexcept {
@@ -360,25 +377,41 @@ enum COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS : UINT32 {
     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER = 4,
     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL = 0xFFFFFFFF,
 };
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator|(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
-    return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(static_cast<UINT32>(a) | static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator|(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
+    return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(static_cast<UINT32>(a) |
+                                                                       static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& operator|=(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& a, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& operator|=(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& a,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
     return a = a | b;
 }
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator&(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
-    return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(static_cast<UINT32>(a) & static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator&(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
+    return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(static_cast<UINT32>(a) &
+                                                                       static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& operator&=(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& a, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& operator&=(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& a,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
     return a = a & b;
 }
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator^(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
-    return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(static_cast<UINT32>(a) ^ static_cast<UINT32>(b));
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator^(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
+    return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(static_cast<UINT32>(a) ^
+                                                                       static_cast<UINT32>(b));
 }
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& operator^=(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& a, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& operator^=(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS& a,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS b) noexcept {
     return a = a ^ b;
 }
-constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator~(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a) noexcept {
+constexpr COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS operator~(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS a) noexcept {
     return static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(~static_cast<UINT32>(a));
 }
 
@@ -408,1052 +441,1394 @@ static_assert(sizeof(COREWEBVIEW2_COLOR) == 4);
 
 // Slots 3..7 (introduced in SDK 0.9.430).
 struct ICoreWebView2Environment : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers, ICoreWebView2WebResourceResponse** response) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parentWindow,
+        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+        IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
+        ICoreWebView2WebResourceResponse** response) = 0;                                 // slot 4
     virtual HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* versionInfo) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken token) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(
+        ICoreWebView2NewBrowserVersionAvailableEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_NewBrowserVersionAvailable(EventRegistrationToken token) = 0;  // slot 7
 
-protected:
+  protected:
     ~ICoreWebView2Environment() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92, 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc)
+__CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92, 0xa2, 0x96, 0x23, 0x43, 0x6f,
+                0x46, 0xa1, 0xfc)
 
 // Slots 8..8 (introduced in SDK 1.0.705.50).
 struct ICoreWebView2Environment2 : public ICoreWebView2Environment {
-    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR uri, LPCWSTR Method, IStream* postData, LPCWSTR Headers, ICoreWebView2WebResourceRequest** value) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateWebResourceRequest(LPCWSTR uri, LPCWSTR Method, IStream* postData, LPCWSTR Headers,
+                             ICoreWebView2WebResourceRequest** value) = 0;  // slot 8
 
-protected:
+  protected:
     ~ICoreWebView2Environment2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment2, 0x41f3632b, 0x5ef4, 0x404f, 0xad, 0x82, 0x2d, 0x60, 0x6c, 0x5a, 0x9a, 0x21)
+__CRT_UUID_DECL(ICoreWebView2Environment2, 0x41f3632b, 0x5ef4, 0x404f, 0xad, 0x82, 0x2d, 0x60, 0x6c,
+                0x5a, 0x9a, 0x21)
 
 // Slots 9..10 (introduced in SDK 1.0.774.44).
 struct ICoreWebView2Environment3 : public ICoreWebView2Environment2 {
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND ParentWindow, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler* handler) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(ICoreWebView2PointerInfo** value) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(
+        HWND ParentWindow, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*
+                               handler) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2PointerInfo(ICoreWebView2PointerInfo** value) = 0;  // slot 10
 
-protected:
+  protected:
     ~ICoreWebView2Environment3() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment3, 0x80a22ae3, 0xbe7c, 0x4ce2, 0xaf, 0xe1, 0x5a, 0x50, 0x05, 0x6c, 0xde, 0xeb)
+__CRT_UUID_DECL(ICoreWebView2Environment3, 0x80a22ae3, 0xbe7c, 0x4ce2, 0xaf, 0xe1, 0x5a, 0x50, 0x05,
+                0x6c, 0xde, 0xeb)
 
 // Slots 11..11 (introduced in SDK 1.0.774.44).
 struct ICoreWebView2Environment4 : public ICoreWebView2Environment3 {
-    virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND hwnd, IUnknown** value) = 0;  // slot 11
+    virtual HRESULT STDMETHODCALLTYPE
+    GetAutomationProviderForWindow(HWND hwnd, IUnknown** value) = 0;  // slot 11
 
-protected:
+  protected:
     ~ICoreWebView2Environment4() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment4, 0x20944379, 0x6dcf, 0x41d6, 0xa0, 0xa0, 0xab, 0xc0, 0xfc, 0x50, 0xde, 0x0d)
+__CRT_UUID_DECL(ICoreWebView2Environment4, 0x20944379, 0x6dcf, 0x41d6, 0xa0, 0xa0, 0xab, 0xc0, 0xfc,
+                0x50, 0xde, 0x0d)
 
 // Slots 12..13 (introduced in SDK 1.0.992.28).
 struct ICoreWebView2Environment5 : public ICoreWebView2Environment4 {
-    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 12
-    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) = 0;  // slot 13
+    virtual HRESULT STDMETHODCALLTYPE
+    add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* eventHandler,
+                             EventRegistrationToken* token) = 0;  // slot 12
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_BrowserProcessExited(EventRegistrationToken token) = 0;  // slot 13
 
-protected:
+  protected:
     ~ICoreWebView2Environment5() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment5, 0x319e423d, 0xe0d7, 0x4b8d, 0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17)
+__CRT_UUID_DECL(ICoreWebView2Environment5, 0x319e423d, 0xe0d7, 0x4b8d, 0x92, 0x54, 0xae, 0x94, 0x75,
+                0xde, 0x9b, 0x17)
 
 // Slots 14..14 (introduced in SDK 1.0.1020.30).
 struct ICoreWebView2Environment6 : public ICoreWebView2Environment5 {
-    virtual HRESULT STDMETHODCALLTYPE CreatePrintSettings(ICoreWebView2PrintSettings** value) = 0;  // slot 14
+    virtual HRESULT STDMETHODCALLTYPE
+    CreatePrintSettings(ICoreWebView2PrintSettings** value) = 0;  // slot 14
 
-protected:
+  protected:
     ~ICoreWebView2Environment6() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment6, 0xe59ee362, 0xacbd, 0x4857, 0x9a, 0x8e, 0xd3, 0x64, 0x4d, 0x94, 0x59, 0xa9)
+__CRT_UUID_DECL(ICoreWebView2Environment6, 0xe59ee362, 0xacbd, 0x4857, 0x9a, 0x8e, 0xd3, 0x64, 0x4d,
+                0x94, 0x59, 0xa9)
 
 // Slots 15..15 (introduced in SDK 1.0.1054.31).
 struct ICoreWebView2Environment7 : public ICoreWebView2Environment6 {
     virtual HRESULT STDMETHODCALLTYPE get_UserDataFolder(LPWSTR* value) = 0;  // slot 15
 
-protected:
+  protected:
     ~ICoreWebView2Environment7() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment7, 0x43c22296, 0x3bbd, 0x43a4, 0x9c, 0x00, 0x5c, 0x0d, 0xf6, 0xdd, 0x29, 0xa2)
+__CRT_UUID_DECL(ICoreWebView2Environment7, 0x43c22296, 0x3bbd, 0x43a4, 0x9c, 0x00, 0x5c, 0x0d, 0xf6,
+                0xdd, 0x29, 0xa2)
 
 // Slots 16..18 (introduced in SDK 1.0.1108.44).
 struct ICoreWebView2Environment8 : public ICoreWebView2Environment7 {
-    virtual HRESULT STDMETHODCALLTYPE add_ProcessInfosChanged(ICoreWebView2ProcessInfosChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 16
-    virtual HRESULT STDMETHODCALLTYPE remove_ProcessInfosChanged(EventRegistrationToken token) = 0;  // slot 17
-    virtual HRESULT STDMETHODCALLTYPE GetProcessInfos(ICoreWebView2ProcessInfoCollection** value) = 0;  // slot 18
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ProcessInfosChanged(ICoreWebView2ProcessInfosChangedEventHandler* eventHandler,
+                            EventRegistrationToken* token) = 0;  // slot 16
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ProcessInfosChanged(EventRegistrationToken token) = 0;  // slot 17
+    virtual HRESULT STDMETHODCALLTYPE
+    GetProcessInfos(ICoreWebView2ProcessInfoCollection** value) = 0;  // slot 18
 
-protected:
+  protected:
     ~ICoreWebView2Environment8() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment8, 0xd6eb91dd, 0xc3d2, 0x45e5, 0xbd, 0x29, 0x6d, 0xc2, 0xbc, 0x4d, 0xe9, 0xcf)
+__CRT_UUID_DECL(ICoreWebView2Environment8, 0xd6eb91dd, 0xc3d2, 0x45e5, 0xbd, 0x29, 0x6d, 0xc2, 0xbc,
+                0x4d, 0xe9, 0xcf)
 
 // Slots 19..19 (introduced in SDK 1.0.1185.39).
 struct ICoreWebView2Environment9 : public ICoreWebView2Environment8 {
-    virtual HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR Label, IStream* iconStream, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND Kind, ICoreWebView2ContextMenuItem** value) = 0;  // slot 19
+    virtual HRESULT STDMETHODCALLTYPE CreateContextMenuItem(
+        LPCWSTR Label, IStream* iconStream, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND Kind,
+        ICoreWebView2ContextMenuItem** value) = 0;  // slot 19
 
-protected:
+  protected:
     ~ICoreWebView2Environment9() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment9, 0xf06f41bf, 0x4b5a, 0x49d8, 0xb9, 0xf6, 0xfa, 0x16, 0xcd, 0x29, 0xf2, 0x74)
+__CRT_UUID_DECL(ICoreWebView2Environment9, 0xf06f41bf, 0x4b5a, 0x49d8, 0xb9, 0xf6, 0xfa, 0x16, 0xcd,
+                0x29, 0xf2, 0x74)
 
 // Slots 20..22 (introduced in SDK 1.0.1210.39).
 struct ICoreWebView2Environment10 : public ICoreWebView2Environment9 {
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** value) = 0;  // slot 20
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(HWND ParentWindow, ICoreWebView2ControllerOptions* options, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;  // slot 21
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionControllerWithOptions(HWND ParentWindow, ICoreWebView2ControllerOptions* options, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler* handler) = 0;  // slot 22
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** value) = 0;  // slot 20
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
+        HWND ParentWindow, ICoreWebView2ControllerOptions* options,
+        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;  // slot 21
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionControllerWithOptions(
+        HWND ParentWindow, ICoreWebView2ControllerOptions* options,
+        ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*
+            handler) = 0;  // slot 22
 
-protected:
+  protected:
     ~ICoreWebView2Environment10() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Environment10, 0xee0eb9df, 0x6f12, 0x46ce, 0xb5, 0x3f, 0x3f, 0x47, 0xb9, 0xc9, 0x28, 0xe0)
+__CRT_UUID_DECL(ICoreWebView2Environment10, 0xee0eb9df, 0x6f12, 0x46ce, 0xb5, 0x3f, 0x3f, 0x47,
+                0xb9, 0xc9, 0x28, 0xe0)
 
 // Slots 3..10 (introduced in SDK 0.9.488).
 struct ICoreWebView2EnvironmentOptions : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;  // slot 3
     virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;                    // slot 5
+    virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;                    // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE
+    put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;  // slot 10
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions, 0x2fde08a8, 0x1e9a, 0x4766, 0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions, 0x2fde08a8, 0x1e9a, 0x4766, 0x8c, 0x05, 0x95, 0xa9,
+                0xce, 0xb9, 0xd1, 0xc5)
 
 // Slots 3..4 (introduced in SDK 1.0.1185.39).
 struct ICoreWebView2EnvironmentOptions2 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_ExclusiveUserDataFolderAccess(BOOL* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL value) = 0;   // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions2, 0xff85c98a, 0x1ba7, 0x4a6b, 0x90, 0xc8, 0x2b, 0x75, 0x2c, 0x89, 0xe9, 0xe2)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions2, 0xff85c98a, 0x1ba7, 0x4a6b, 0x90, 0xc8, 0x2b,
+                0x75, 0x2c, 0x89, 0xe9, 0xe2)
 
 // Slots 3..4 (introduced in SDK 1.0.1518.46).
 struct ICoreWebView2EnvironmentOptions3 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_IsCustomCrashReportingEnabled(BOOL* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_IsCustomCrashReportingEnabled(BOOL value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE put_IsCustomCrashReportingEnabled(BOOL value) = 0;   // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions3() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions3, 0x4a5c436e, 0xa9e3, 0x4a2e, 0x89, 0xc3, 0x91, 0x0d, 0x35, 0x13, 0xf5, 0xcc)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions3, 0x4a5c436e, 0xa9e3, 0x4a2e, 0x89, 0xc3, 0x91,
+                0x0d, 0x35, 0x13, 0xf5, 0xcc)
 
 // Slots 3..4 (introduced in SDK 1.0.1587.40).
 struct ICoreWebView2EnvironmentOptions4 : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32* count, ICoreWebView2CustomSchemeRegistration*** schemeRegistrations) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32 count, ICoreWebView2CustomSchemeRegistration** schemeRegistrations) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(
+        UINT32* count, ICoreWebView2CustomSchemeRegistration*** schemeRegistrations) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(
+        UINT32 count, ICoreWebView2CustomSchemeRegistration** schemeRegistrations) = 0;  // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions4() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions4, 0xac52d13f, 0x0d38, 0x475a, 0x9d, 0xca, 0x87, 0x65, 0x80, 0xd6, 0x79, 0x3e)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions4, 0xac52d13f, 0x0d38, 0x475a, 0x9d, 0xca, 0x87,
+                0x65, 0x80, 0xd6, 0x79, 0x3e)
 
 // Slots 3..4 (introduced in SDK 1.0.1661.34).
 struct ICoreWebView2EnvironmentOptions5 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_EnableTrackingPrevention(BOOL* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_EnableTrackingPrevention(BOOL value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE put_EnableTrackingPrevention(BOOL value) = 0;   // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions5() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions5, 0x0ae35d64, 0xc47f, 0x4464, 0x81, 0x4e, 0x25, 0x9c, 0x34, 0x5d, 0x15, 0x01)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions5, 0x0ae35d64, 0xc47f, 0x4464, 0x81, 0x4e, 0x25,
+                0x9c, 0x34, 0x5d, 0x15, 0x01)
 
 // Slots 3..4 (introduced in SDK 1.0.2210.55).
 struct ICoreWebView2EnvironmentOptions6 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL value) = 0;   // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions6() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions6, 0x57d29cc3, 0xc84f, 0x42a0, 0xb0, 0xe2, 0xef, 0xfb, 0xd5, 0xe1, 0x79, 0xde)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions6, 0x57d29cc3, 0xc84f, 0x42a0, 0xb0, 0xe2, 0xef,
+                0xfb, 0xd5, 0xe1, 0x79, 0xde)
 
 // Slots 3..6 (introduced in SDK 1.0.2478.35).
 struct ICoreWebView2EnvironmentOptions7 : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND value) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS* value) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS value) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS* value) = 0;  // slot 5
+    virtual HRESULT STDMETHODCALLTYPE
+    put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS value) = 0;  // slot 6
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions7() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions7, 0xc48d539f, 0xe39f, 0x441c, 0xae, 0x68, 0x1f, 0x66, 0xe5, 0x70, 0xbd, 0xc5)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions7, 0xc48d539f, 0xe39f, 0x441c, 0xae, 0x68, 0x1f,
+                0x66, 0xe5, 0x70, 0xbd, 0xc5)
 
 // Slots 3..4 (introduced in SDK 1.0.2535.41).
 struct ICoreWebView2EnvironmentOptions8 : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE* value) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) = 0;  // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2EnvironmentOptions8() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions8, 0x7c7ecf51, 0xe918, 0x5caf, 0x85, 0x3c, 0xe9, 0xa2, 0xbc, 0xc2, 0x77, 0x75)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions8, 0x7c7ecf51, 0xe918, 0x5caf, 0x85, 0x3c, 0xe9,
+                0xa2, 0xbc, 0xc2, 0x77, 0x75)
 
 // Slots 3..9 (introduced in SDK 1.0.1587.40).
 struct ICoreWebView2CustomSchemeRegistration : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* schemeName) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* schemeName) = 0;      // slot 3
     virtual HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* treatAsSecure) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL value) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* allowedOriginsCount, LPWSTR** allowedOrigins) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32 allowedOriginsCount, LPCWSTR* allowedOrigins) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE get_HasAuthorityComponent(BOOL* hasAuthorityComponent) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL hasAuthorityComponent) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL value) = 0;           // slot 5
+    virtual HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* allowedOriginsCount,
+                                                        LPWSTR** allowedOrigins) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32 allowedOriginsCount,
+                                                        LPCWSTR* allowedOrigins) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE
+    get_HasAuthorityComponent(BOOL* hasAuthorityComponent) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    put_HasAuthorityComponent(BOOL hasAuthorityComponent) = 0;  // slot 9
 
-protected:
+  protected:
     ~ICoreWebView2CustomSchemeRegistration() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2CustomSchemeRegistration, 0xd60ac92c, 0x37a6, 0x4b26, 0xa3, 0x9e, 0x95, 0xcf, 0xe5, 0x90, 0x47, 0xbb)
+__CRT_UUID_DECL(ICoreWebView2CustomSchemeRegistration, 0xd60ac92c, 0x37a6, 0x4b26, 0xa3, 0x9e, 0x95,
+                0xcf, 0xe5, 0x90, 0x47, 0xbb)
 
 // Slots 3..6 (introduced in SDK 1.0.1210.39).
 struct ICoreWebView2ControllerOptions : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_ProfileName(LPCWSTR value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* value) = 0;           // slot 3
+    virtual HRESULT STDMETHODCALLTYPE put_ProfileName(LPCWSTR value) = 0;           // slot 4
     virtual HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL* value) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_IsInPrivateModeEnabled(BOOL value) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE put_IsInPrivateModeEnabled(BOOL value) = 0;   // slot 6
 
-protected:
+  protected:
     ~ICoreWebView2ControllerOptions() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ControllerOptions, 0x12aae616, 0x8ccb, 0x44ec, 0xbc, 0xb3, 0xeb, 0x18, 0x31, 0x88, 0x16, 0x35)
+__CRT_UUID_DECL(ICoreWebView2ControllerOptions, 0x12aae616, 0x8ccb, 0x44ec, 0xbc, 0xb3, 0xeb, 0x18,
+                0x31, 0x88, 0x16, 0x35)
 
 // Slots 7..8 (introduced in SDK 1.0.1661.34).
 struct ICoreWebView2ControllerOptions2 : public ICoreWebView2ControllerOptions {
     virtual HRESULT STDMETHODCALLTYPE get_ScriptLocale(LPWSTR* value) = 0;  // slot 7
     virtual HRESULT STDMETHODCALLTYPE put_ScriptLocale(LPCWSTR value) = 0;  // slot 8
 
-protected:
+  protected:
     ~ICoreWebView2ControllerOptions2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ControllerOptions2, 0x06c991d8, 0x9e7e, 0x11ed, 0xa8, 0xfc, 0x02, 0x42, 0xac, 0x12, 0x00, 0x02)
+__CRT_UUID_DECL(ICoreWebView2ControllerOptions2, 0x06c991d8, 0x9e7e, 0x11ed, 0xa8, 0xfc, 0x02, 0x42,
+                0xac, 0x12, 0x00, 0x02)
 
 // Slots 9..10 (introduced in SDK 1.0.3296.44).
 struct ICoreWebView2ControllerOptions3 : public ICoreWebView2ControllerOptions2 {
-    virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE
+    get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) = 0;  // slot 10
 
-protected:
+  protected:
     ~ICoreWebView2ControllerOptions3() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ControllerOptions3, 0xb32b191a, 0x8998, 0x57ca, 0xb7, 0xcb, 0xe0, 0x46, 0x17, 0xe4, 0xce, 0x4a)
+__CRT_UUID_DECL(ICoreWebView2ControllerOptions3, 0xb32b191a, 0x8998, 0x57ca, 0xb7, 0xcb, 0xe0, 0x46,
+                0x17, 0xe4, 0xce, 0x4a)
 
 // Slots 3..25 (introduced in SDK 0.9.488).
 struct ICoreWebView2Controller : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL isVisible) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) = 0;      // slot 3
+    virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL isVisible) = 0;       // slot 4
+    virtual HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) = 0;            // slot 5
+    virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;             // slot 6
     virtual HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* zoomFactor) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE put_ZoomFactor(double zoomFactor) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) = 0;  // slot 10
-    virtual HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) = 0;  // slot 11
-    virtual HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) = 0;  // slot 12
-    virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 13
-    virtual HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken token) = 0;  // slot 14
-    virtual HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 15
+    virtual HRESULT STDMETHODCALLTYPE put_ZoomFactor(double zoomFactor) = 0;   // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* eventHandler,
+                          EventRegistrationToken* token) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ZoomFactorChanged(EventRegistrationToken token) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds,
+                                                             double zoomFactor) = 0;  // slot 11
+    virtual HRESULT STDMETHODCALLTYPE
+    MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) = 0;  // slot 12
+    virtual HRESULT STDMETHODCALLTYPE
+    add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* eventHandler,
+                           EventRegistrationToken* token) = 0;  // slot 13
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_MoveFocusRequested(EventRegistrationToken token) = 0;  // slot 14
+    virtual HRESULT STDMETHODCALLTYPE
+    add_GotFocus(ICoreWebView2FocusChangedEventHandler* eventHandler,
+                 EventRegistrationToken* token) = 0;                                      // slot 15
     virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken token) = 0;  // slot 16
-    virtual HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 17
-    virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken token) = 0;  // slot 18
-    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 19
-    virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) = 0;  // slot 20
+    virtual HRESULT STDMETHODCALLTYPE
+    add_LostFocus(ICoreWebView2FocusChangedEventHandler* eventHandler,
+                  EventRegistrationToken* token) = 0;  // slot 17
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_LostFocus(EventRegistrationToken token) = 0;  // slot 18
+    virtual HRESULT STDMETHODCALLTYPE
+    add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* eventHandler,
+                              EventRegistrationToken* token) = 0;  // slot 19
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_AcceleratorKeyPressed(EventRegistrationToken token) = 0;              // slot 20
     virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parentWindow) = 0;  // slot 21
-    virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parentWindow) = 0;  // slot 22
-    virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;  // slot 23
-    virtual HRESULT STDMETHODCALLTYPE Close() = 0;  // slot 24
-    virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** coreWebView2) = 0;  // slot 25
+    virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parentWindow) = 0;   // slot 22
+    virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;   // slot 23
+    virtual HRESULT STDMETHODCALLTYPE Close() = 0;                               // slot 24
+    virtual HRESULT STDMETHODCALLTYPE
+    get_CoreWebView2(ICoreWebView2** coreWebView2) = 0;  // slot 25
 
-protected:
+  protected:
     ~ICoreWebView2Controller() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Controller, 0x4d00c0d1, 0x9434, 0x4eb6, 0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f)
+__CRT_UUID_DECL(ICoreWebView2Controller, 0x4d00c0d1, 0x9434, 0x4eb6, 0x80, 0x78, 0x86, 0x97, 0xa5,
+                0x60, 0x33, 0x4f)
 
 // Slots 26..27 (introduced in SDK 1.0.774.44).
 struct ICoreWebView2Controller2 : public ICoreWebView2Controller {
-    virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) = 0;  // slot 26
-    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) = 0;  // slot 27
+    virtual HRESULT STDMETHODCALLTYPE
+    get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) = 0;  // slot 26
+    virtual HRESULT STDMETHODCALLTYPE
+    put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) = 0;  // slot 27
 
-protected:
+  protected:
     ~ICoreWebView2Controller2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Controller2, 0xc979903e, 0xd4ca, 0x4228, 0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab)
+__CRT_UUID_DECL(ICoreWebView2Controller2, 0xc979903e, 0xd4ca, 0x4228, 0x92, 0xeb, 0x47, 0xee, 0x3f,
+                0xa9, 0x6e, 0xab)
 
 // Slots 28..35 (introduced in SDK 1.0.774.44).
 struct ICoreWebView2Controller3 : public ICoreWebView2Controller2 {
     virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;  // slot 28
-    virtual HRESULT STDMETHODCALLTYPE put_RasterizationScale(double scale) = 0;  // slot 29
-    virtual HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL* value) = 0;  // slot 30
-    virtual HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL value) = 0;  // slot 31
-    virtual HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 32
-    virtual HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventRegistrationToken token) = 0;  // slot 33
-    virtual HRESULT STDMETHODCALLTYPE get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) = 0;  // slot 34
-    virtual HRESULT STDMETHODCALLTYPE put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) = 0;  // slot 35
+    virtual HRESULT STDMETHODCALLTYPE put_RasterizationScale(double scale) = 0;   // slot 29
+    virtual HRESULT STDMETHODCALLTYPE
+    get_ShouldDetectMonitorScaleChanges(BOOL* value) = 0;  // slot 30
+    virtual HRESULT STDMETHODCALLTYPE
+    put_ShouldDetectMonitorScaleChanges(BOOL value) = 0;  // slot 31
+    virtual HRESULT STDMETHODCALLTYPE
+    add_RasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler* eventHandler,
+                                  EventRegistrationToken* token) = 0;  // slot 32
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_RasterizationScaleChanged(EventRegistrationToken token) = 0;  // slot 33
+    virtual HRESULT STDMETHODCALLTYPE
+    get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) = 0;  // slot 34
+    virtual HRESULT STDMETHODCALLTYPE
+    put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) = 0;  // slot 35
 
-protected:
+  protected:
     ~ICoreWebView2Controller3() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Controller3, 0xf9614724, 0x5d2b, 0x41dc, 0xae, 0xf7, 0x73, 0xd6, 0x2b, 0x51, 0x54, 0x3b)
+__CRT_UUID_DECL(ICoreWebView2Controller3, 0xf9614724, 0x5d2b, 0x41dc, 0xae, 0xf7, 0x73, 0xd6, 0x2b,
+                0x51, 0x54, 0x3b)
 
 // Slots 36..37 (introduced in SDK 1.0.1185.39).
 struct ICoreWebView2Controller4 : public ICoreWebView2Controller3 {
     virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) = 0;  // slot 36
-    virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) = 0;  // slot 37
+    virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) = 0;   // slot 37
 
-protected:
+  protected:
     ~ICoreWebView2Controller4() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Controller4, 0x97d418d5, 0xa426, 0x4e49, 0xa1, 0x51, 0xe1, 0xa1, 0x0f, 0x32, 0x7d, 0x9e)
+__CRT_UUID_DECL(ICoreWebView2Controller4, 0x97d418d5, 0xa426, 0x4e49, 0xa1, 0x51, 0xe1, 0xa1, 0x0f,
+                0x32, 0x7d, 0x9e)
 
 // Slots 3..60 (introduced in SDK 0.9.430).
 struct ICoreWebView2 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR htmlContent) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) = 0;  // slot 10
-    virtual HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 11
-    virtual HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) = 0;  // slot 12
-    virtual HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 13
-    virtual HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken token) = 0;  // slot 14
-    virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 15
-    virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) = 0;  // slot 16
-    virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 17
-    virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken token) = 0;  // slot 18
-    virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 19
-    virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken token) = 0;  // slot 20
-    virtual HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 21
-    virtual HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) = 0;  // slot 22
-    virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 23
-    virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) = 0;  // slot 24
-    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 25
-    virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) = 0;  // slot 26
-    virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;  // slot 27
-    virtual HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) = 0;  // slot 28
-    virtual HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // slot 29
-    virtual HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat, IStream* imageStream, ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;  // slot 30
-    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;  // slot 31
-    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR webMessageAsJson) = 0;  // slot 32
-    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR webMessageAsString) = 0;  // slot 33
-    virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;  // slot 34
-    virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) = 0;  // slot 35
-    virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR methodName, LPCWSTR parametersAsJson, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;  // slot 36
-    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) = 0;  // slot 37
-    virtual HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* canGoBack) = 0;  // slot 38
+    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;                         // slot 4
+    virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;                           // slot 5
+    virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR htmlContent) = 0;           // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* eventHandler,
+                           EventRegistrationToken* token) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_NavigationStarting(EventRegistrationToken token) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* eventHandler,
+                       EventRegistrationToken* token) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ContentLoading(EventRegistrationToken token) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE
+    add_SourceChanged(ICoreWebView2SourceChangedEventHandler* eventHandler,
+                      EventRegistrationToken* token) = 0;  // slot 11
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_SourceChanged(EventRegistrationToken token) = 0;  // slot 12
+    virtual HRESULT STDMETHODCALLTYPE
+    add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler* eventHandler,
+                       EventRegistrationToken* token) = 0;  // slot 13
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_HistoryChanged(EventRegistrationToken token) = 0;  // slot 14
+    virtual HRESULT STDMETHODCALLTYPE
+    add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* eventHandler,
+                            EventRegistrationToken* token) = 0;  // slot 15
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_NavigationCompleted(EventRegistrationToken token) = 0;  // slot 16
+    virtual HRESULT STDMETHODCALLTYPE
+    add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* eventHandler,
+                                EventRegistrationToken* token) = 0;  // slot 17
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_FrameNavigationStarting(EventRegistrationToken token) = 0;  // slot 18
+    virtual HRESULT STDMETHODCALLTYPE
+    add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* eventHandler,
+                                 EventRegistrationToken* token) = 0;  // slot 19
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_FrameNavigationCompleted(EventRegistrationToken token) = 0;  // slot 20
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* eventHandler,
+                            EventRegistrationToken* token) = 0;  // slot 21
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ScriptDialogOpening(EventRegistrationToken token) = 0;  // slot 22
+    virtual HRESULT STDMETHODCALLTYPE
+    add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler,
+                            EventRegistrationToken* token) = 0;  // slot 23
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_PermissionRequested(EventRegistrationToken token) = 0;  // slot 24
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* eventHandler,
+                      EventRegistrationToken* token) = 0;  // slot 25
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ProcessFailed(EventRegistrationToken token) = 0;  // slot 26
+    virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR javaScript,
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;  // slot 27
+    virtual HRESULT STDMETHODCALLTYPE
+    RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) = 0;  // slot 28
+    virtual HRESULT STDMETHODCALLTYPE ExecuteScript(
+        LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // slot 29
+    virtual HRESULT STDMETHODCALLTYPE
+    CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat, IStream* imageStream,
+                   ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;  // slot 30
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;                            // slot 31
+    virtual HRESULT STDMETHODCALLTYPE
+    PostWebMessageAsJson(LPCWSTR webMessageAsJson) = 0;  // slot 32
+    virtual HRESULT STDMETHODCALLTYPE
+    PostWebMessageAsString(LPCWSTR webMessageAsString) = 0;  // slot 33
+    virtual HRESULT STDMETHODCALLTYPE
+    add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                           EventRegistrationToken* token) = 0;  // slot 34
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_WebMessageReceived(EventRegistrationToken token) = 0;  // slot 35
+    virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+        LPCWSTR methodName, LPCWSTR parametersAsJson,
+        ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;   // slot 36
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) = 0;   // slot 37
+    virtual HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* canGoBack) = 0;        // slot 38
     virtual HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* canGoForward) = 0;  // slot 39
-    virtual HRESULT STDMETHODCALLTYPE GoBack() = 0;  // slot 40
-    virtual HRESULT STDMETHODCALLTYPE GoForward() = 0;  // slot 41
-    virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR eventName, ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;  // slot 42
-    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;  // slot 43
-    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 44
-    virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) = 0;  // slot 45
-    virtual HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 46
-    virtual HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken token) = 0;  // slot 47
+    virtual HRESULT STDMETHODCALLTYPE GoBack() = 0;                              // slot 40
+    virtual HRESULT STDMETHODCALLTYPE GoForward() = 0;                           // slot 41
+    virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(
+        LPCWSTR eventName, ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;  // slot 42
+    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;                                       // slot 43
+    virtual HRESULT STDMETHODCALLTYPE
+    add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* eventHandler,
+                           EventRegistrationToken* token) = 0;  // slot 44
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_NewWindowRequested(EventRegistrationToken token) = 0;  // slot 45
+    virtual HRESULT STDMETHODCALLTYPE
+    add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* eventHandler,
+                             EventRegistrationToken* token) = 0;  // slot 46
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_DocumentTitleChanged(EventRegistrationToken token) = 0;           // slot 47
     virtual HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) = 0;  // slot 48
-    virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR name, VARIANT* object) = 0;  // slot 49
+    virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR name,
+                                                            VARIANT* object) = 0;    // slot 49
     virtual HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR name) = 0;  // slot 50
-    virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;  // slot 51
-    virtual HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 52
-    virtual HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventRegistrationToken token) = 0;  // slot 53
-    virtual HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* containsFullScreenElement) = 0;  // slot 54
-    virtual HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 55
-    virtual HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) = 0;  // slot 56
-    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;  // slot 57
-    virtual HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;  // slot 58
-    virtual HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 59
-    virtual HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken token) = 0;  // slot 60
+    virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;                      // slot 51
+    virtual HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        ICoreWebView2ContainsFullScreenElementChangedEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 52
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ContainsFullScreenElementChanged(EventRegistrationToken token) = 0;  // slot 53
+    virtual HRESULT STDMETHODCALLTYPE
+    get_ContainsFullScreenElement(BOOL* containsFullScreenElement) = 0;  // slot 54
+    virtual HRESULT STDMETHODCALLTYPE
+    add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* eventHandler,
+                             EventRegistrationToken* token) = 0;  // slot 55
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_WebResourceRequested(EventRegistrationToken token) = 0;  // slot 56
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(
+        const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;  // slot 57
+    virtual HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(
+        const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;  // slot 58
+    virtual HRESULT STDMETHODCALLTYPE
+    add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* eventHandler,
+                             EventRegistrationToken* token) = 0;  // slot 59
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_WindowCloseRequested(EventRegistrationToken token) = 0;  // slot 60
 
-protected:
+  protected:
     ~ICoreWebView2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2, 0x76eceacb, 0x0462, 0x4d94, 0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e)
+__CRT_UUID_DECL(ICoreWebView2, 0x76eceacb, 0x0462, 0x4d94, 0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77,
+                0x5e)
 
 // Slots 61..67 (introduced in SDK 1.0.705.50).
 struct ICoreWebView2_2 : public ICoreWebView2 {
-    virtual HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(ICoreWebView2WebResourceResponseReceivedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 61
-    virtual HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventRegistrationToken token) = 0;  // slot 62
-    virtual HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) = 0;  // slot 63
-    virtual HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 64
-    virtual HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken token) = 0;  // slot 65
-    virtual HRESULT STDMETHODCALLTYPE get_CookieManager(ICoreWebView2CookieManager** cookieManager) = 0;  // slot 66
-    virtual HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment** environment) = 0;  // slot 67
+    virtual HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
+        ICoreWebView2WebResourceResponseReceivedEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 61
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_WebResourceResponseReceived(EventRegistrationToken token) = 0;  // slot 62
+    virtual HRESULT STDMETHODCALLTYPE
+    NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) = 0;  // slot 63
+    virtual HRESULT STDMETHODCALLTYPE
+    add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler* eventHandler,
+                         EventRegistrationToken* token) = 0;  // slot 64
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_DOMContentLoaded(EventRegistrationToken token) = 0;  // slot 65
+    virtual HRESULT STDMETHODCALLTYPE
+    get_CookieManager(ICoreWebView2CookieManager** cookieManager) = 0;  // slot 66
+    virtual HRESULT STDMETHODCALLTYPE
+    get_Environment(ICoreWebView2Environment** environment) = 0;  // slot 67
 
-protected:
+  protected:
     ~ICoreWebView2_2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_2, 0x9e8f0cf8, 0xe670, 0x4b5e, 0xb2, 0xbc, 0x73, 0xe0, 0x61, 0xe3, 0x18, 0x4c)
+__CRT_UUID_DECL(ICoreWebView2_2, 0x9e8f0cf8, 0xe670, 0x4b5e, 0xb2, 0xbc, 0x73, 0xe0, 0x61, 0xe3,
+                0x18, 0x4c)
 
 // Slots 68..72 (introduced in SDK 1.0.774.44).
 struct ICoreWebView2_3 : public ICoreWebView2_2 {
-    virtual HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler* handler) = 0;  // slot 68
-    virtual HRESULT STDMETHODCALLTYPE Resume() = 0;  // slot 69
+    virtual HRESULT STDMETHODCALLTYPE
+    TrySuspend(ICoreWebView2TrySuspendCompletedHandler* handler) = 0;          // slot 68
+    virtual HRESULT STDMETHODCALLTYPE Resume() = 0;                            // slot 69
     virtual HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL* isSuspended) = 0;  // slot 70
-    virtual HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR hostName, LPCWSTR folderPath, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) = 0;  // slot 71
-    virtual HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR hostName) = 0;  // slot 72
+    virtual HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(
+        LPCWSTR hostName, LPCWSTR folderPath,
+        COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) = 0;  // slot 71
+    virtual HRESULT STDMETHODCALLTYPE
+    ClearVirtualHostNameToFolderMapping(LPCWSTR hostName) = 0;  // slot 72
 
-protected:
+  protected:
     ~ICoreWebView2_3() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_3, 0xa0d6df20, 0x3b92, 0x416d, 0xaa, 0x0c, 0x43, 0x7a, 0x9c, 0x72, 0x78, 0x57)
+__CRT_UUID_DECL(ICoreWebView2_3, 0xa0d6df20, 0x3b92, 0x416d, 0xaa, 0x0c, 0x43, 0x7a, 0x9c, 0x72,
+                0x78, 0x57)
 
 // Slots 73..76 (introduced in SDK 1.0.902.49).
 struct ICoreWebView2_4 : public ICoreWebView2_3 {
-    virtual HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 73
-    virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) = 0;  // slot 74
-    virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 75
-    virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) = 0;  // slot 76
+    virtual HRESULT STDMETHODCALLTYPE
+    add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* eventHandler,
+                     EventRegistrationToken* token) = 0;  // slot 73
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_FrameCreated(EventRegistrationToken token) = 0;  // slot 74
+    virtual HRESULT STDMETHODCALLTYPE
+    add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* eventHandler,
+                         EventRegistrationToken* token) = 0;  // slot 75
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_DownloadStarting(EventRegistrationToken token) = 0;  // slot 76
 
-protected:
+  protected:
     ~ICoreWebView2_4() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_4, 0x20d02d59, 0x6df2, 0x42dc, 0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02)
+__CRT_UUID_DECL(ICoreWebView2_4, 0x20d02d59, 0x6df2, 0x42dc, 0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b,
+                0x13, 0x02)
 
 // Slots 77..78 (introduced in SDK 1.0.961.33).
 struct ICoreWebView2_5 : public ICoreWebView2_4 {
-    virtual HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(ICoreWebView2ClientCertificateRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 77
-    virtual HRESULT STDMETHODCALLTYPE remove_ClientCertificateRequested(EventRegistrationToken token) = 0;  // slot 78
+    virtual HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(
+        ICoreWebView2ClientCertificateRequestedEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 77
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ClientCertificateRequested(EventRegistrationToken token) = 0;  // slot 78
 
-protected:
+  protected:
     ~ICoreWebView2_5() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_5, 0xbedb11b8, 0xd63c, 0x11eb, 0xb8, 0xbc, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
+__CRT_UUID_DECL(ICoreWebView2_5, 0xbedb11b8, 0xd63c, 0x11eb, 0xb8, 0xbc, 0x02, 0x42, 0xac, 0x13,
+                0x00, 0x03)
 
 // Slots 79..79 (introduced in SDK 1.0.992.28).
 struct ICoreWebView2_6 : public ICoreWebView2_5 {
     virtual HRESULT STDMETHODCALLTYPE OpenTaskManagerWindow() = 0;  // slot 79
 
-protected:
+  protected:
     ~ICoreWebView2_6() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_6, 0x499aadac, 0xd92c, 0x4589, 0x8a, 0x75, 0x11, 0x1b, 0xfc, 0x16, 0x77, 0x95)
+__CRT_UUID_DECL(ICoreWebView2_6, 0x499aadac, 0xd92c, 0x4589, 0x8a, 0x75, 0x11, 0x1b, 0xfc, 0x16,
+                0x77, 0x95)
 
 // Slots 80..80 (introduced in SDK 1.0.1020.30).
 struct ICoreWebView2_7 : public ICoreWebView2_6 {
-    virtual HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR ResultFilePath, ICoreWebView2PrintSettings* printSettings, ICoreWebView2PrintToPdfCompletedHandler* handler) = 0;  // slot 80
+    virtual HRESULT STDMETHODCALLTYPE
+    PrintToPdf(LPCWSTR ResultFilePath, ICoreWebView2PrintSettings* printSettings,
+               ICoreWebView2PrintToPdfCompletedHandler* handler) = 0;  // slot 80
 
-protected:
+  protected:
     ~ICoreWebView2_7() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_7, 0x79c24d83, 0x09a3, 0x45ae, 0x94, 0x18, 0x48, 0x7f, 0x32, 0xa5, 0x87, 0x40)
+__CRT_UUID_DECL(ICoreWebView2_7, 0x79c24d83, 0x09a3, 0x45ae, 0x94, 0x18, 0x48, 0x7f, 0x32, 0xa5,
+                0x87, 0x40)
 
 // Slots 81..87 (introduced in SDK 1.0.1072.54).
 struct ICoreWebView2_8 : public ICoreWebView2_7 {
-    virtual HRESULT STDMETHODCALLTYPE add_IsMutedChanged(ICoreWebView2IsMutedChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 81
-    virtual HRESULT STDMETHODCALLTYPE remove_IsMutedChanged(EventRegistrationToken token) = 0;  // slot 82
+    virtual HRESULT STDMETHODCALLTYPE
+    add_IsMutedChanged(ICoreWebView2IsMutedChangedEventHandler* eventHandler,
+                       EventRegistrationToken* token) = 0;  // slot 81
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_IsMutedChanged(EventRegistrationToken token) = 0;         // slot 82
     virtual HRESULT STDMETHODCALLTYPE get_IsMuted(BOOL* value) = 0;  // slot 83
-    virtual HRESULT STDMETHODCALLTYPE put_IsMuted(BOOL value) = 0;  // slot 84
-    virtual HRESULT STDMETHODCALLTYPE add_IsDocumentPlayingAudioChanged(ICoreWebView2IsDocumentPlayingAudioChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 85
-    virtual HRESULT STDMETHODCALLTYPE remove_IsDocumentPlayingAudioChanged(EventRegistrationToken token) = 0;  // slot 86
+    virtual HRESULT STDMETHODCALLTYPE put_IsMuted(BOOL value) = 0;   // slot 84
+    virtual HRESULT STDMETHODCALLTYPE add_IsDocumentPlayingAudioChanged(
+        ICoreWebView2IsDocumentPlayingAudioChangedEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 85
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_IsDocumentPlayingAudioChanged(EventRegistrationToken token) = 0;         // slot 86
     virtual HRESULT STDMETHODCALLTYPE get_IsDocumentPlayingAudio(BOOL* value) = 0;  // slot 87
 
-protected:
+  protected:
     ~ICoreWebView2_8() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_8, 0xe9632730, 0x6e1e, 0x43ab, 0xb7, 0xb8, 0x7b, 0x2c, 0x9e, 0x62, 0xe0, 0x94)
+__CRT_UUID_DECL(ICoreWebView2_8, 0xe9632730, 0x6e1e, 0x43ab, 0xb7, 0xb8, 0x7b, 0x2c, 0x9e, 0x62,
+                0xe0, 0x94)
 
 // Slots 88..96 (introduced in SDK 1.0.1072.54).
 struct ICoreWebView2_9 : public ICoreWebView2_8 {
-    virtual HRESULT STDMETHODCALLTYPE add_IsDefaultDownloadDialogOpenChanged(ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler* handler, EventRegistrationToken* token) = 0;  // slot 88
-    virtual HRESULT STDMETHODCALLTYPE remove_IsDefaultDownloadDialogOpenChanged(EventRegistrationToken token) = 0;  // slot 89
+    virtual HRESULT STDMETHODCALLTYPE add_IsDefaultDownloadDialogOpenChanged(
+        ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler* handler,
+        EventRegistrationToken* token) = 0;  // slot 88
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_IsDefaultDownloadDialogOpenChanged(EventRegistrationToken token) = 0;         // slot 89
     virtual HRESULT STDMETHODCALLTYPE get_IsDefaultDownloadDialogOpen(BOOL* value) = 0;  // slot 90
-    virtual HRESULT STDMETHODCALLTYPE OpenDefaultDownloadDialog() = 0;  // slot 91
-    virtual HRESULT STDMETHODCALLTYPE CloseDefaultDownloadDialog() = 0;  // slot 92
-    virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogCornerAlignment(COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT* value) = 0;  // slot 93
-    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT value) = 0;  // slot 94
+    virtual HRESULT STDMETHODCALLTYPE OpenDefaultDownloadDialog() = 0;                   // slot 91
+    virtual HRESULT STDMETHODCALLTYPE CloseDefaultDownloadDialog() = 0;                  // slot 92
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogCornerAlignment(
+        COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT* value) = 0;  // slot 93
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(
+        COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT value) = 0;                 // slot 94
     virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogMargin(POINT* value) = 0;  // slot 95
-    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT value) = 0;  // slot 96
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT value) = 0;   // slot 96
 
-protected:
+  protected:
     ~ICoreWebView2_9() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_9, 0x4d7b2eab, 0x9fdc, 0x468d, 0xb9, 0x98, 0xa9, 0x26, 0x0b, 0x5e, 0xd6, 0x51)
+__CRT_UUID_DECL(ICoreWebView2_9, 0x4d7b2eab, 0x9fdc, 0x468d, 0xb9, 0x98, 0xa9, 0x26, 0x0b, 0x5e,
+                0xd6, 0x51)
 
 // Slots 97..98 (introduced in SDK 1.0.1150.38).
 struct ICoreWebView2_10 : public ICoreWebView2_9 {
-    virtual HRESULT STDMETHODCALLTYPE add_BasicAuthenticationRequested(ICoreWebView2BasicAuthenticationRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 97
-    virtual HRESULT STDMETHODCALLTYPE remove_BasicAuthenticationRequested(EventRegistrationToken token) = 0;  // slot 98
+    virtual HRESULT STDMETHODCALLTYPE add_BasicAuthenticationRequested(
+        ICoreWebView2BasicAuthenticationRequestedEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 97
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_BasicAuthenticationRequested(EventRegistrationToken token) = 0;  // slot 98
 
-protected:
+  protected:
     ~ICoreWebView2_10() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_10, 0xb1690564, 0x6f5a, 0x4983, 0x8e, 0x48, 0x31, 0xd1, 0x14, 0x3f, 0xec, 0xdb)
+__CRT_UUID_DECL(ICoreWebView2_10, 0xb1690564, 0x6f5a, 0x4983, 0x8e, 0x48, 0x31, 0xd1, 0x14, 0x3f,
+                0xec, 0xdb)
 
 // Slots 99..101 (introduced in SDK 1.0.1185.39).
 struct ICoreWebView2_11 : public ICoreWebView2_10 {
-    virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethodForSession(LPCWSTR sessionId, LPCWSTR methodName, LPCWSTR parametersAsJson, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;  // slot 99
-    virtual HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 100
-    virtual HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken token) = 0;  // slot 101
+    virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethodForSession(
+        LPCWSTR sessionId, LPCWSTR methodName, LPCWSTR parametersAsJson,
+        ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;  // slot 99
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* eventHandler,
+                             EventRegistrationToken* token) = 0;  // slot 100
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ContextMenuRequested(EventRegistrationToken token) = 0;  // slot 101
 
-protected:
+  protected:
     ~ICoreWebView2_11() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_11, 0x0be78e56, 0xc193, 0x4051, 0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb)
+__CRT_UUID_DECL(ICoreWebView2_11, 0x0be78e56, 0xc193, 0x4051, 0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0,
+                0x8b, 0xdb)
 
 // Slots 102..104 (introduced in SDK 1.0.1185.39).
 struct ICoreWebView2_12 : public ICoreWebView2_11 {
-    virtual HRESULT STDMETHODCALLTYPE add_StatusBarTextChanged(ICoreWebView2StatusBarTextChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 102
-    virtual HRESULT STDMETHODCALLTYPE remove_StatusBarTextChanged(EventRegistrationToken token) = 0;  // slot 103
+    virtual HRESULT STDMETHODCALLTYPE
+    add_StatusBarTextChanged(ICoreWebView2StatusBarTextChangedEventHandler* eventHandler,
+                             EventRegistrationToken* token) = 0;  // slot 102
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_StatusBarTextChanged(EventRegistrationToken token) = 0;           // slot 103
     virtual HRESULT STDMETHODCALLTYPE get_StatusBarText(LPWSTR* value) = 0;  // slot 104
 
-protected:
+  protected:
     ~ICoreWebView2_12() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_12, 0x35d69927, 0xbcfa, 0x4566, 0x93, 0x49, 0x6b, 0x3e, 0x0d, 0x15, 0x4c, 0xac)
+__CRT_UUID_DECL(ICoreWebView2_12, 0x35d69927, 0xbcfa, 0x4566, 0x93, 0x49, 0x6b, 0x3e, 0x0d, 0x15,
+                0x4c, 0xac)
 
 // Slots 105..105 (introduced in SDK 1.0.1210.39).
 struct ICoreWebView2_13 : public ICoreWebView2_12 {
     virtual HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** value) = 0;  // slot 105
 
-protected:
+  protected:
     ~ICoreWebView2_13() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_13, 0xf75f09a8, 0x667e, 0x4983, 0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31, 0x5e, 0x84)
+__CRT_UUID_DECL(ICoreWebView2_13, 0xf75f09a8, 0x667e, 0x4983, 0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31,
+                0x5e, 0x84)
 
 // Slots 106..108 (introduced in SDK 1.0.1245.22).
 struct ICoreWebView2_14 : public ICoreWebView2_13 {
-    virtual HRESULT STDMETHODCALLTYPE add_ServerCertificateErrorDetected(ICoreWebView2ServerCertificateErrorDetectedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 106
-    virtual HRESULT STDMETHODCALLTYPE remove_ServerCertificateErrorDetected(EventRegistrationToken token) = 0;  // slot 107
-    virtual HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler* handler) = 0;  // slot 108
+    virtual HRESULT STDMETHODCALLTYPE add_ServerCertificateErrorDetected(
+        ICoreWebView2ServerCertificateErrorDetectedEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 106
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_ServerCertificateErrorDetected(EventRegistrationToken token) = 0;  // slot 107
+    virtual HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(
+        ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler* handler) = 0;  // slot 108
 
-protected:
+  protected:
     ~ICoreWebView2_14() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_14, 0x6daa4f10, 0x4a90, 0x4753, 0x88, 0x98, 0x77, 0xc5, 0xdf, 0x53, 0x41, 0x65)
+__CRT_UUID_DECL(ICoreWebView2_14, 0x6daa4f10, 0x4a90, 0x4753, 0x88, 0x98, 0x77, 0xc5, 0xdf, 0x53,
+                0x41, 0x65)
 
 // Slots 109..112 (introduced in SDK 1.0.1293.44).
 struct ICoreWebView2_15 : public ICoreWebView2_14 {
-    virtual HRESULT STDMETHODCALLTYPE add_FaviconChanged(ICoreWebView2FaviconChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 109
-    virtual HRESULT STDMETHODCALLTYPE remove_FaviconChanged(EventRegistrationToken token) = 0;  // slot 110
+    virtual HRESULT STDMETHODCALLTYPE
+    add_FaviconChanged(ICoreWebView2FaviconChangedEventHandler* eventHandler,
+                       EventRegistrationToken* token) = 0;  // slot 109
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_FaviconChanged(EventRegistrationToken token) = 0;              // slot 110
     virtual HRESULT STDMETHODCALLTYPE get_FaviconUri(LPWSTR* value) = 0;  // slot 111
-    virtual HRESULT STDMETHODCALLTYPE GetFavicon(COREWEBVIEW2_FAVICON_IMAGE_FORMAT format, ICoreWebView2GetFaviconCompletedHandler* completedHandler) = 0;  // slot 112
+    virtual HRESULT STDMETHODCALLTYPE
+    GetFavicon(COREWEBVIEW2_FAVICON_IMAGE_FORMAT format,
+               ICoreWebView2GetFaviconCompletedHandler* completedHandler) = 0;  // slot 112
 
-protected:
+  protected:
     ~ICoreWebView2_15() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_15, 0x517b2d1d, 0x7dae, 0x4a66, 0xa4, 0xf4, 0x10, 0x35, 0x2f, 0xfb, 0x95, 0x18)
+__CRT_UUID_DECL(ICoreWebView2_15, 0x517b2d1d, 0x7dae, 0x4a66, 0xa4, 0xf4, 0x10, 0x35, 0x2f, 0xfb,
+                0x95, 0x18)
 
 // Slots 113..115 (introduced in SDK 1.0.1518.46).
 struct ICoreWebView2_16 : public ICoreWebView2_15 {
-    virtual HRESULT STDMETHODCALLTYPE Print(ICoreWebView2PrintSettings* printSettings, ICoreWebView2PrintCompletedHandler* handler) = 0;  // slot 113
-    virtual HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) = 0;  // slot 114
-    virtual HRESULT STDMETHODCALLTYPE PrintToPdfStream(ICoreWebView2PrintSettings* printSettings, ICoreWebView2PrintToPdfStreamCompletedHandler* handler) = 0;  // slot 115
+    virtual HRESULT STDMETHODCALLTYPE
+    Print(ICoreWebView2PrintSettings* printSettings,
+          ICoreWebView2PrintCompletedHandler* handler) = 0;  // slot 113
+    virtual HRESULT STDMETHODCALLTYPE
+    ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) = 0;  // slot 114
+    virtual HRESULT STDMETHODCALLTYPE
+    PrintToPdfStream(ICoreWebView2PrintSettings* printSettings,
+                     ICoreWebView2PrintToPdfStreamCompletedHandler* handler) = 0;  // slot 115
 
-protected:
+  protected:
     ~ICoreWebView2_16() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_16, 0x0eb34dc9, 0x9f91, 0x41e1, 0x86, 0x39, 0x95, 0xcd, 0x59, 0x43, 0x90, 0x6b)
+__CRT_UUID_DECL(ICoreWebView2_16, 0x0eb34dc9, 0x9f91, 0x41e1, 0x86, 0x39, 0x95, 0xcd, 0x59, 0x43,
+                0x90, 0x6b)
 
 // Slots 116..116 (introduced in SDK 1.0.1661.34).
 struct ICoreWebView2_17 : public ICoreWebView2_16 {
-    virtual HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(ICoreWebView2SharedBuffer* sharedBuffer, COREWEBVIEW2_SHARED_BUFFER_ACCESS access, LPCWSTR additionalDataAsJson) = 0;  // slot 116
+    virtual HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(
+        ICoreWebView2SharedBuffer* sharedBuffer, COREWEBVIEW2_SHARED_BUFFER_ACCESS access,
+        LPCWSTR additionalDataAsJson) = 0;  // slot 116
 
-protected:
+  protected:
     ~ICoreWebView2_17() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_17, 0x702e75d4, 0xfd44, 0x434d, 0x9d, 0x70, 0x1a, 0x68, 0xa6, 0xb1, 0x19, 0x2a)
+__CRT_UUID_DECL(ICoreWebView2_17, 0x702e75d4, 0xfd44, 0x434d, 0x9d, 0x70, 0x1a, 0x68, 0xa6, 0xb1,
+                0x19, 0x2a)
 
 // Slots 117..118 (introduced in SDK 1.0.1823.32).
 struct ICoreWebView2_18 : public ICoreWebView2_17 {
-    virtual HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler* eventHandler, EventRegistrationToken* token) = 0;  // slot 117
-    virtual HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;  // slot 118
+    virtual HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+        ICoreWebView2LaunchingExternalUriSchemeEventHandler* eventHandler,
+        EventRegistrationToken* token) = 0;  // slot 117
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;  // slot 118
 
-protected:
+  protected:
     ~ICoreWebView2_18() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_18, 0x7a626017, 0x28be, 0x49b2, 0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52, 0x2d, 0x90)
+__CRT_UUID_DECL(ICoreWebView2_18, 0x7a626017, 0x28be, 0x49b2, 0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52,
+                0x2d, 0x90)
 
 // Slots 119..120 (introduced in SDK 1.0.1823.32).
 struct ICoreWebView2_19 : public ICoreWebView2_18 {
-    virtual HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* value) = 0;  // slot 119
-    virtual HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL value) = 0;  // slot 120
+    virtual HRESULT STDMETHODCALLTYPE
+    get_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* value) = 0;  // slot 119
+    virtual HRESULT STDMETHODCALLTYPE
+    put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL value) = 0;  // slot 120
 
-protected:
+  protected:
     ~ICoreWebView2_19() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_19, 0x6921f954, 0x79b0, 0x437f, 0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89, 0x7c, 0x68)
+__CRT_UUID_DECL(ICoreWebView2_19, 0x6921f954, 0x79b0, 0x437f, 0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89,
+                0x7c, 0x68)
 
 // Slots 121..121 (introduced in SDK 1.0.2210.55).
 struct ICoreWebView2_20 : public ICoreWebView2_19 {
     virtual HRESULT STDMETHODCALLTYPE get_FrameId(UINT32* value) = 0;  // slot 121
 
-protected:
+  protected:
     ~ICoreWebView2_20() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_20, 0xb4bc1926, 0x7305, 0x11ee, 0xb9, 0x62, 0x02, 0x42, 0xac, 0x12, 0x00, 0x02)
+__CRT_UUID_DECL(ICoreWebView2_20, 0xb4bc1926, 0x7305, 0x11ee, 0xb9, 0x62, 0x02, 0x42, 0xac, 0x12,
+                0x00, 0x02)
 
 // Slots 122..122 (introduced in SDK 1.0.2277.86).
 struct ICoreWebView2_21 : public ICoreWebView2_20 {
-    virtual HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR javaScript, ICoreWebView2ExecuteScriptWithResultCompletedHandler* handler) = 0;  // slot 122
+    virtual HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(
+        LPCWSTR javaScript,
+        ICoreWebView2ExecuteScriptWithResultCompletedHandler* handler) = 0;  // slot 122
 
-protected:
+  protected:
     ~ICoreWebView2_21() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_21, 0xc4980dea, 0x587b, 0x43b9, 0x81, 0x43, 0x3e, 0xf3, 0xbf, 0x55, 0x2d, 0x95)
+__CRT_UUID_DECL(ICoreWebView2_21, 0xc4980dea, 0x587b, 0x43b9, 0x81, 0x43, 0x3e, 0xf3, 0xbf, 0x55,
+                0x2d, 0x95)
 
 // Slots 123..124 (introduced in SDK 1.0.2365.46).
 struct ICoreWebView2_22 : public ICoreWebView2_21 {
-    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) = 0;  // slot 123
-    virtual HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) = 0;  // slot 124
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) = 0;  // slot 123
+    virtual HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT ResourceContext,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) = 0;  // slot 124
 
-protected:
+  protected:
     ~ICoreWebView2_22() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2_22, 0xdb75dfc7, 0xa857, 0x4632, 0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a)
+__CRT_UUID_DECL(ICoreWebView2_22, 0xdb75dfc7, 0xa857, 0x4632, 0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2,
+                0x6c, 0x0a)
 
 // Slots 3..20 (introduced in SDK 0.9.430).
 struct ICoreWebView2Settings : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL* isScriptEnabled) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL isScriptEnabled) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* isWebMessageEnabled) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL isWebMessageEnabled) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* areDefaultScriptDialogsEnabled) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL areDefaultScriptDialogsEnabled) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL* isStatusBarEnabled) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL isStatusBarEnabled) = 0;  // slot 10
-    virtual HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* areDevToolsEnabled) = 0;  // slot 11
-    virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL areDevToolsEnabled) = 0;  // slot 12
-    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* enabled) = 0;  // slot 13
-    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL enabled) = 0;  // slot 14
-    virtual HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL* allowed) = 0;  // slot 15
-    virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL allowed) = 0;  // slot 16
-    virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* enabled) = 0;  // slot 17
-    virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) = 0;  // slot 18
+    virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL isScriptEnabled) = 0;   // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    get_IsWebMessageEnabled(BOOL* isWebMessageEnabled) = 0;  // slot 5
+    virtual HRESULT STDMETHODCALLTYPE
+    put_IsWebMessageEnabled(BOOL isWebMessageEnabled) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    get_AreDefaultScriptDialogsEnabled(BOOL* areDefaultScriptDialogsEnabled) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE
+    put_AreDefaultScriptDialogsEnabled(BOOL areDefaultScriptDialogsEnabled) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    get_IsStatusBarEnabled(BOOL* isStatusBarEnabled) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    put_IsStatusBarEnabled(BOOL isStatusBarEnabled) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE
+    get_AreDevToolsEnabled(BOOL* areDevToolsEnabled) = 0;  // slot 11
+    virtual HRESULT STDMETHODCALLTYPE
+    put_AreDevToolsEnabled(BOOL areDevToolsEnabled) = 0;  // slot 12
+    virtual HRESULT STDMETHODCALLTYPE
+    get_AreDefaultContextMenusEnabled(BOOL* enabled) = 0;  // slot 13
+    virtual HRESULT STDMETHODCALLTYPE
+    put_AreDefaultContextMenusEnabled(BOOL enabled) = 0;                                 // slot 14
+    virtual HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL* allowed) = 0;      // slot 15
+    virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL allowed) = 0;       // slot 16
+    virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* enabled) = 0;       // slot 17
+    virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) = 0;        // slot 18
     virtual HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* enabled) = 0;  // slot 19
-    virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL enabled) = 0;  // slot 20
+    virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL enabled) = 0;   // slot 20
 
-protected:
+  protected:
     ~ICoreWebView2Settings() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings, 0xe562e4f0, 0xd7fa, 0x43ac, 0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00)
+__CRT_UUID_DECL(ICoreWebView2Settings, 0xe562e4f0, 0xd7fa, 0x43ac, 0x8d, 0x71, 0xc0, 0x51, 0x50,
+                0x49, 0x9f, 0x00)
 
 // Slots 21..22 (introduced in SDK 1.0.864.35).
 struct ICoreWebView2Settings2 : public ICoreWebView2Settings {
     virtual HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* value) = 0;  // slot 21
     virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) = 0;  // slot 22
 
-protected:
+  protected:
     ~ICoreWebView2Settings2() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings2, 0xee9a0f68, 0xf46c, 0x4e32, 0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a)
+__CRT_UUID_DECL(ICoreWebView2Settings2, 0xee9a0f68, 0xf46c, 0x4e32, 0xac, 0x23, 0xef, 0x8c, 0xac,
+                0x22, 0x4d, 0x2a)
 
 // Slots 23..24 (introduced in SDK 1.0.864.35).
 struct ICoreWebView2Settings3 : public ICoreWebView2Settings2 {
-    virtual HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL* value) = 0;  // slot 23
-    virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL value) = 0;  // slot 24
+    virtual HRESULT STDMETHODCALLTYPE
+    get_AreBrowserAcceleratorKeysEnabled(BOOL* value) = 0;  // slot 23
+    virtual HRESULT STDMETHODCALLTYPE
+    put_AreBrowserAcceleratorKeysEnabled(BOOL value) = 0;  // slot 24
 
-protected:
+  protected:
     ~ICoreWebView2Settings3() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings3, 0xfdb5ab74, 0xaf33, 0x4854, 0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba)
+__CRT_UUID_DECL(ICoreWebView2Settings3, 0xfdb5ab74, 0xaf33, 0x4854, 0x84, 0xf0, 0x0a, 0x63, 0x1d,
+                0xeb, 0x5e, 0xba)
 
 // Slots 25..28 (introduced in SDK 1.0.902.49).
 struct ICoreWebView2Settings4 : public ICoreWebView2Settings3 {
     virtual HRESULT STDMETHODCALLTYPE get_IsPasswordAutosaveEnabled(BOOL* value) = 0;  // slot 25
-    virtual HRESULT STDMETHODCALLTYPE put_IsPasswordAutosaveEnabled(BOOL value) = 0;  // slot 26
-    virtual HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* value) = 0;  // slot 27
-    virtual HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) = 0;  // slot 28
+    virtual HRESULT STDMETHODCALLTYPE put_IsPasswordAutosaveEnabled(BOOL value) = 0;   // slot 26
+    virtual HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* value) = 0;   // slot 27
+    virtual HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) = 0;    // slot 28
 
-protected:
+  protected:
     ~ICoreWebView2Settings4() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings4, 0xcb56846c, 0x4168, 0x4d53, 0xb0, 0x4f, 0x03, 0xb6, 0xd6, 0x79, 0x6f, 0xf2)
+__CRT_UUID_DECL(ICoreWebView2Settings4, 0xcb56846c, 0x4168, 0x4d53, 0xb0, 0x4f, 0x03, 0xb6, 0xd6,
+                0x79, 0x6f, 0xf2)
 
 // Slots 29..30 (introduced in SDK 1.0.902.49).
 struct ICoreWebView2Settings5 : public ICoreWebView2Settings4 {
     virtual HRESULT STDMETHODCALLTYPE get_IsPinchZoomEnabled(BOOL* value) = 0;  // slot 29
-    virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;  // slot 30
+    virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;   // slot 30
 
-protected:
+  protected:
     ~ICoreWebView2Settings5() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings5, 0x183e7052, 0x1d03, 0x43a0, 0xab, 0x99, 0x98, 0xe0, 0x43, 0xb6, 0x6b, 0x39)
+__CRT_UUID_DECL(ICoreWebView2Settings5, 0x183e7052, 0x1d03, 0x43a0, 0xab, 0x99, 0x98, 0xe0, 0x43,
+                0xb6, 0x6b, 0x39)
 
 // Slots 31..32 (introduced in SDK 1.0.992.28).
 struct ICoreWebView2Settings6 : public ICoreWebView2Settings5 {
     virtual HRESULT STDMETHODCALLTYPE get_IsSwipeNavigationEnabled(BOOL* value) = 0;  // slot 31
-    virtual HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) = 0;  // slot 32
+    virtual HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) = 0;   // slot 32
 
-protected:
+  protected:
     ~ICoreWebView2Settings6() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings6, 0x11cb3acd, 0x9bc8, 0x43b8, 0x83, 0xbf, 0xf4, 0x07, 0x53, 0x71, 0x4f, 0x87)
+__CRT_UUID_DECL(ICoreWebView2Settings6, 0x11cb3acd, 0x9bc8, 0x43b8, 0x83, 0xbf, 0xf4, 0x07, 0x53,
+                0x71, 0x4f, 0x87)
 
 // Slots 33..34 (introduced in SDK 1.0.1185.39).
 struct ICoreWebView2Settings7 : public ICoreWebView2Settings6 {
-    virtual HRESULT STDMETHODCALLTYPE get_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS* value) = 0;  // slot 33
-    virtual HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS value) = 0;  // slot 34
+    virtual HRESULT STDMETHODCALLTYPE
+    get_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS* value) = 0;  // slot 33
+    virtual HRESULT STDMETHODCALLTYPE
+    put_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS value) = 0;  // slot 34
 
-protected:
+  protected:
     ~ICoreWebView2Settings7() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings7, 0x488dc902, 0x35ef, 0x42d2, 0xbc, 0x7d, 0x94, 0xb6, 0x5c, 0x4b, 0xc4, 0x9c)
+__CRT_UUID_DECL(ICoreWebView2Settings7, 0x488dc902, 0x35ef, 0x42d2, 0xbc, 0x7d, 0x94, 0xb6, 0x5c,
+                0x4b, 0xc4, 0x9c)
 
 // Slots 35..36 (introduced in SDK 1.0.1722.45).
 struct ICoreWebView2Settings8 : public ICoreWebView2Settings7 {
     virtual HRESULT STDMETHODCALLTYPE get_IsReputationCheckingRequired(BOOL* value) = 0;  // slot 35
-    virtual HRESULT STDMETHODCALLTYPE put_IsReputationCheckingRequired(BOOL value) = 0;  // slot 36
+    virtual HRESULT STDMETHODCALLTYPE put_IsReputationCheckingRequired(BOOL value) = 0;   // slot 36
 
-protected:
+  protected:
     ~ICoreWebView2Settings8() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings8, 0x9e6b0e8f, 0x86ad, 0x4e81, 0x81, 0x47, 0xa9, 0xb5, 0xed, 0xb6, 0x86, 0x50)
+__CRT_UUID_DECL(ICoreWebView2Settings8, 0x9e6b0e8f, 0x86ad, 0x4e81, 0x81, 0x47, 0xa9, 0xb5, 0xed,
+                0xb6, 0x86, 0x50)
 
 // Slots 37..38 (introduced in SDK 1.0.2420.47).
 struct ICoreWebView2Settings9 : public ICoreWebView2Settings8 {
-    virtual HRESULT STDMETHODCALLTYPE get_IsNonClientRegionSupportEnabled(BOOL* value) = 0;  // slot 37
-    virtual HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) = 0;  // slot 38
+    virtual HRESULT STDMETHODCALLTYPE
+    get_IsNonClientRegionSupportEnabled(BOOL* value) = 0;  // slot 37
+    virtual HRESULT STDMETHODCALLTYPE
+    put_IsNonClientRegionSupportEnabled(BOOL value) = 0;  // slot 38
 
-protected:
+  protected:
     ~ICoreWebView2Settings9() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Settings9, 0x0528a73b, 0xe92d, 0x49f4, 0x92, 0x7a, 0xe5, 0x47, 0xdd, 0xda, 0xa3, 0x7d)
+__CRT_UUID_DECL(ICoreWebView2Settings9, 0x0528a73b, 0xe92d, 0x49f4, 0x92, 0x7a, 0xe5, 0x47, 0xdd,
+                0xda, 0xa3, 0x7d)
 
 // Slots 3..9 (introduced in SDK 1.0.1210.39).
 struct ICoreWebView2Profile : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL* value) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_ProfilePath(LPWSTR* value) = 0;  // slot 5
+    virtual HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* value) = 0;                // slot 3
+    virtual HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL* value) = 0;       // slot 4
+    virtual HRESULT STDMETHODCALLTYPE get_ProfilePath(LPWSTR* value) = 0;                // slot 5
     virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadFolderPath(LPWSTR* value) = 0;  // slot 6
     virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadFolderPath(LPCWSTR value) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) = 0;  // slot 9
 
-protected:
+  protected:
     ~ICoreWebView2Profile() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Profile, 0x79110ad3, 0xcd5d, 0x4373, 0x8b, 0xc3, 0xc6, 0x06, 0x58, 0xf1, 0x7a, 0x5f)
+__CRT_UUID_DECL(ICoreWebView2Profile, 0x79110ad3, 0xcd5d, 0x4373, 0x8b, 0xc3, 0xc6, 0x06, 0x58,
+                0xf1, 0x7a, 0x5f)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2Deferral : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Complete() = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2Deferral() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2Deferral, 0xc10e7f7b, 0xb585, 0x46f0, 0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0)
+__CRT_UUID_DECL(ICoreWebView2Deferral, 0xc10e7f7b, 0xb585, 0x46f0, 0xa6, 0x23, 0x8b, 0xef, 0xbf,
+                0x3e, 0x4e, 0xe0)
 
 // Slots 3..9 (introduced in SDK 0.9.430).
 struct ICoreWebView2WebResourceRequest : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR uri) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR method) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;            // slot 3
+    virtual HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR uri) = 0;            // slot 4
+    virtual HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) = 0;      // slot 5
+    virtual HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR method) = 0;      // slot 6
     virtual HRESULT STDMETHODCALLTYPE get_Content(IStream** content) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE put_Content(IStream* content) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE put_Content(IStream* content) = 0;   // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;  // slot 9
 
-protected:
+  protected:
     ~ICoreWebView2WebResourceRequest() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WebResourceRequest, 0x97055cd4, 0x512c, 0x4264, 0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5)
+__CRT_UUID_DECL(ICoreWebView2WebResourceRequest, 0x97055cd4, 0x512c, 0x4264, 0x8b, 0x5f, 0xe3, 0xf4,
+                0x46, 0xce, 0xa6, 0xa5)
 
 // Slots 3..9 (introduced in SDK 0.9.430).
 struct ICoreWebView2WebResourceResponse : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Content(IStream** content) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_Content(IStream* content) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE get_StatusCode(int* statusCode) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE put_StatusCode(int statusCode) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE put_Content(IStream* content) = 0;   // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    get_Headers(ICoreWebView2HttpResponseHeaders** headers) = 0;                   // slot 5
+    virtual HRESULT STDMETHODCALLTYPE get_StatusCode(int* statusCode) = 0;         // slot 6
+    virtual HRESULT STDMETHODCALLTYPE put_StatusCode(int statusCode) = 0;          // slot 7
     virtual HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR* reasonPhrase) = 0;  // slot 8
     virtual HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR reasonPhrase) = 0;  // slot 9
 
-protected:
+  protected:
     ~ICoreWebView2WebResourceResponse() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WebResourceResponse, 0xaafcc94f, 0xfa27, 0x48fd, 0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9)
+__CRT_UUID_DECL(ICoreWebView2WebResourceResponse, 0xaafcc94f, 0xfa27, 0x48fd, 0x97, 0xdf, 0x83,
+                0x0e, 0xf7, 0x5a, 0xae, 0xc9)
 
 // Slots 3..7 (introduced in SDK 0.9.430).
 struct ICoreWebView2WebResourceRequestedEventArgs : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;  // slot 5
+    virtual HRESULT STDMETHODCALLTYPE
+    get_Request(ICoreWebView2WebResourceRequest** request) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    get_Response(ICoreWebView2WebResourceResponse** response) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    put_Response(ICoreWebView2WebResourceResponse* response) = 0;                         // slot 5
     virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE
+    get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) = 0;  // slot 7
 
-protected:
+  protected:
     ~ICoreWebView2WebResourceRequestedEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WebResourceRequestedEventArgs, 0x453e667f, 0x12c7, 0x49d4, 0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a)
+__CRT_UUID_DECL(ICoreWebView2WebResourceRequestedEventArgs, 0x453e667f, 0x12c7, 0x49d4, 0xbe, 0x6d,
+                0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a)
 
 // Slots 3..8 (introduced in SDK 0.9.430).
 struct ICoreWebView2HttpRequestHeaders : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR name, LPCWSTR value) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR name) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE
+    GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) = 0;         // slot 5
+    virtual HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR name, LPCWSTR value) = 0;      // slot 6
+    virtual HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR name) = 0;                  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE
+    GetIterator(ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 8
 
-protected:
+  protected:
     ~ICoreWebView2HttpRequestHeaders() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2HttpRequestHeaders, 0xe86cac0e, 0x5523, 0x465c, 0xb5, 0x36, 0x8f, 0xb9, 0xfc, 0x8c, 0x8c, 0x60)
+__CRT_UUID_DECL(ICoreWebView2HttpRequestHeaders, 0xe86cac0e, 0x5523, 0x465c, 0xb5, 0x36, 0x8f, 0xb9,
+                0xfc, 0x8c, 0x8c, 0x60)
 
 // Slots 3..7 (introduced in SDK 0.9.430).
 struct ICoreWebView2HttpResponseHeaders : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE AppendHeader(LPCWSTR name, LPCWSTR value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 7
+    virtual HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) = 0;        // slot 4
+    virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;     // slot 5
+    virtual HRESULT STDMETHODCALLTYPE
+    GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    GetIterator(ICoreWebView2HttpHeadersCollectionIterator** value) = 0;  // slot 7
 
-protected:
+  protected:
     ~ICoreWebView2HttpResponseHeaders() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2HttpResponseHeaders, 0x03c5ff5a, 0x9b45, 0x4a88, 0x88, 0x1c, 0x89, 0xa9, 0xf3, 0x28, 0x61, 0x9c)
+__CRT_UUID_DECL(ICoreWebView2HttpResponseHeaders, 0x03c5ff5a, 0x9b45, 0x4a88, 0x88, 0x1c, 0x89,
+                0xa9, 0xf3, 0x28, 0x61, 0x9c)
 
 // Slots 3..5 (introduced in SDK 0.9.430).
 struct ICoreWebView2HttpHeadersCollectionIterator : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* hasCurrent) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE MoveNext(BOOL* hasNext) = 0;  // slot 5
+    virtual HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* hasCurrent) = 0;         // slot 4
+    virtual HRESULT STDMETHODCALLTYPE MoveNext(BOOL* hasNext) = 0;                        // slot 5
 
-protected:
+  protected:
     ~ICoreWebView2HttpHeadersCollectionIterator() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2HttpHeadersCollectionIterator, 0x0702fc30, 0xf43b, 0x47bb, 0xab, 0x52, 0xa4, 0x2c, 0xb5, 0x52, 0xad, 0x9f)
+__CRT_UUID_DECL(ICoreWebView2HttpHeadersCollectionIterator, 0x0702fc30, 0xf43b, 0x47bb, 0xab, 0x52,
+                0xa4, 0x2c, 0xb5, 0x52, 0xad, 0x9f)
 
 // Slots 3..9 (introduced in SDK 0.9.430).
 struct ICoreWebView2NavigationStartingEventArgs : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                        // slot 3
     virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* isUserInitiated) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* isRedirected) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* isRedirected) = 0;        // slot 5
+    virtual HRESULT STDMETHODCALLTYPE
+    get_RequestHeaders(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;      // slot 6
+    virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                // slot 7
+    virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                 // slot 8
     virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigationId) = 0;  // slot 9
 
-protected:
+  protected:
     ~ICoreWebView2NavigationStartingEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
+__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18,
+                0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
 
 // Slots 3..5 (introduced in SDK 0.9.430).
 struct ICoreWebView2NavigationCompletedEventArgs : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* isSuccess) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* webErrorStatus) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* webErrorStatus) = 0;         // slot 4
     virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigationId) = 0;  // slot 5
 
-protected:
+  protected:
     ~ICoreWebView2NavigationCompletedEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs, 0x30d68b7d, 0x20d9, 0x4752, 0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs, 0x30d68b7d, 0x20d9, 0x4752, 0xa9, 0xca,
+                0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1)
 
 // Slots 3..4 (introduced in SDK 0.9.430).
 struct ICoreWebView2ContentLoadingEventArgs : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) = 0;     // slot 3
     virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) = 0;  // slot 4
 
-protected:
+  protected:
     ~ICoreWebView2ContentLoadingEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventArgs, 0x0c8a1275, 0x9b6b, 0x4901, 0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e)
+__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventArgs, 0x0c8a1275, 0x9b6b, 0x4901, 0x87, 0xad, 0x70,
+                0xdf, 0x25, 0xba, 0xfa, 0x6e)
 
 // Slots 3..5 (introduced in SDK 0.9.430).
 struct ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) = 0;                // slot 3
+    virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) = 0;      // slot 4
     virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) = 0;  // slot 5
 
-protected:
+  protected:
     ~ICoreWebView2WebMessageReceivedEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WebMessageReceivedEventArgs, 0x0f99a40c, 0xe962, 0x4207, 0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49)
+__CRT_UUID_DECL(ICoreWebView2WebMessageReceivedEventArgs, 0x0f99a40c, 0xe962, 0x4207, 0x9e, 0x92,
+                0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49)
 
 // Slots 3..10 (introduced in SDK 0.9.430).
 struct ICoreWebView2NewWindowRequestedEventArgs : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* newWindow) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** newWindow) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* isUserInitiated) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                           // slot 3
+    virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* newWindow) = 0;        // slot 4
+    virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** newWindow) = 0;       // slot 5
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                      // slot 6
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                     // slot 7
+    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* isUserInitiated) = 0;     // slot 8
     virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // slot 9
-    virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** value) = 0;  // slot 10
+    virtual HRESULT STDMETHODCALLTYPE
+    get_WindowFeatures(ICoreWebView2WindowFeatures** value) = 0;  // slot 10
 
-protected:
+  protected:
     ~ICoreWebView2NewWindowRequestedEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventArgs, 0x34acb11c, 0xfc37, 0x4418, 0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9)
+__CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventArgs, 0x34acb11c, 0xfc37, 0x4418, 0x91, 0x32,
+                0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9)
 
 // Slots 3..8 (introduced in SDK 0.9.430).
 struct ICoreWebView2PermissionRequestedEventArgs : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* permissionKind) = 0;  // slot 4
+    virtual HRESULT STDMETHODCALLTYPE
+    get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* permissionKind) = 0;              // slot 4
     virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* isUserInitiated) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* state) = 0;  // slot 6
+    virtual HRESULT STDMETHODCALLTYPE
+    get_State(COREWEBVIEW2_PERMISSION_STATE* state) = 0;                                   // slot 6
     virtual HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE state) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // slot 8
+    virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;   // slot 8
 
-protected:
+  protected:
     ~ICoreWebView2PermissionRequestedEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventArgs, 0x973ae2ef, 0xff18, 0x4894, 0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10)
+__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventArgs, 0x973ae2ef, 0xff18, 0x4894, 0x8f, 0xb2,
+                0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10)
 
 // Slots 3..10 (introduced in SDK 1.0.902.49).
 struct ICoreWebView2DownloadStartingEventArgs : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** downloadOperation) = 0;  // slot 3
-    virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;  // slot 4
-    virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // slot 5
-    virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* resultFilePath) = 0;  // slot 6
-    virtual HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR resultFilePath) = 0;  // slot 7
-    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;  // slot 8
-    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // slot 9
+    virtual HRESULT STDMETHODCALLTYPE
+    get_DownloadOperation(ICoreWebView2DownloadOperation** downloadOperation) = 0;        // slot 3
+    virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                       // slot 4
+    virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                        // slot 5
+    virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* resultFilePath) = 0;     // slot 6
+    virtual HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR resultFilePath) = 0;     // slot 7
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                     // slot 8
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                      // slot 9
     virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // slot 10
 
-protected:
+  protected:
     ~ICoreWebView2DownloadStartingEventArgs() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2DownloadStartingEventArgs, 0xe99bbe21, 0x43e9, 0x4544, 0xa7, 0x32, 0x28, 0x27, 0x64, 0xea, 0xfa, 0x60)
+__CRT_UUID_DECL(ICoreWebView2DownloadStartingEventArgs, 0xe99bbe21, 0x43e9, 0x4544, 0xa7, 0x32,
+                0x28, 0x27, 0x64, 0xea, 0xfa, 0x60)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode,
+                                             ICoreWebView2Environment* result) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e8a3389, 0xc9d8, 0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
+__CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e8a3389, 0xc9d8,
+                0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
 
 // Slots 3..3 (introduced in SDK 0.9.488).
 struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Controller* result) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode,
+                                             ICoreWebView2Controller* result) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2CreateCoreWebView2ControllerCompletedHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, 0x6c4819f3, 0xc9b7, 0x4260, 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c)
+__CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, 0x6c4819f3, 0xc9b7,
+                0x4260, 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, LPCWSTR result) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, 0xb99369f3, 0x9b11, 0x47b5, 0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17)
+__CRT_UUID_DECL(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, 0xb99369f3,
+                0x9b11, 0x47b5, 0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2ExecuteScriptCompletedHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, LPCWSTR result) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2ExecuteScriptCompletedHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ExecuteScriptCompletedHandler, 0x49511172, 0xcc67, 0x4bca, 0x99, 0x23, 0x13, 0x71, 0x12, 0xf4, 0xc4, 0xcc)
+__CRT_UUID_DECL(ICoreWebView2ExecuteScriptCompletedHandler, 0x49511172, 0xcc67, 0x4bca, 0x99, 0x23,
+                0x13, 0x71, 0x12, 0xf4, 0xc4, 0xcc)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2NavigationStartingEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2NavigationStartingEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventHandler, 0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
+__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventHandler, 0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc,
+                0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2ContentLoadingEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2ContentLoadingEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventHandler, 0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
+__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventHandler, 0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba,
+                0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2NavigationCompletedEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2NavigationCompletedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventHandler, 0xd33a35bf, 0x1c49, 0x4f98, 0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventHandler, 0xd33a35bf, 0x1c49, 0x4f98, 0x93,
+                0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2WebMessageReceivedEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2WebMessageReceivedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WebMessageReceivedEventHandler, 0x57213f19, 0x00e6, 0x49fa, 0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2)
+__CRT_UUID_DECL(ICoreWebView2WebMessageReceivedEventHandler, 0x57213f19, 0x00e6, 0x49fa, 0x8e, 0x07,
+                0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2WebResourceRequestedEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2WebResourceRequestedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WebResourceRequestedEventHandler, 0xab00b74c, 0x15f1, 0x4646, 0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71)
+__CRT_UUID_DECL(ICoreWebView2WebResourceRequestedEventHandler, 0xab00b74c, 0x15f1, 0x4646, 0x80,
+                0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2NewWindowRequestedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventHandler, 0xd4c185fe, 0xc81c, 0x4989, 0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51)
+__CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventHandler, 0xd4c185fe, 0xc81c, 0x4989, 0x97, 0xaf,
+                0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2WindowCloseRequestedEventHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2WindowCloseRequestedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2WindowCloseRequestedEventHandler, 0x5c19e9e0, 0x092f, 0x486b, 0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39)
+__CRT_UUID_DECL(ICoreWebView2WindowCloseRequestedEventHandler, 0x5c19e9e0, 0x092f, 0x486b, 0xaf,
+                0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2ContainsFullScreenElementChangedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2ContainsFullScreenElementChangedEventHandler, 0xe45d98b1, 0xafef, 0x45be, 0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73)
+__CRT_UUID_DECL(ICoreWebView2ContainsFullScreenElementChangedEventHandler, 0xe45d98b1, 0xafef,
+                0x45be, 0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2DocumentTitleChangedEventHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2DocumentTitleChangedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2DocumentTitleChangedEventHandler, 0xf5f2b923, 0x953e, 0x4042, 0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4)
+__CRT_UUID_DECL(ICoreWebView2DocumentTitleChangedEventHandler, 0xf5f2b923, 0x953e, 0x4042, 0x9f,
+                0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2PermissionRequestedEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2PermissionRequestedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventHandler, 0x15e1c6a3, 0xc72a, 0x4df3, 0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd)
+__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventHandler, 0x15e1c6a3, 0xc72a, 0x4df3, 0x91,
+                0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd)
 
 // Slots 3..3 (introduced in SDK 1.0.902.49).
 struct ICoreWebView2DownloadStartingEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE
+    Invoke(ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2DownloadStartingEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2DownloadStartingEventHandler, 0xefedc989, 0xc396, 0x41ca, 0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24)
+__CRT_UUID_DECL(ICoreWebView2DownloadStartingEventHandler, 0xefedc989, 0xc396, 0x41ca, 0x83, 0xf7,
+                0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24)
 
 // Slots 3..3 (introduced in SDK 0.9.430).
 struct ICoreWebView2FocusChangedEventHandler : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender, IUnknown* args) = 0;  // slot 3
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                             IUnknown* args) = 0;  // slot 3
 
-protected:
+  protected:
     ~ICoreWebView2FocusChangedEventHandler() = default;
 };
-__CRT_UUID_DECL(ICoreWebView2FocusChangedEventHandler, 0x05ea24bd, 0x6452, 0x4926, 0x90, 0x14, 0x4b, 0x82, 0xb4, 0x98, 0x13, 0x5d)
+__CRT_UUID_DECL(ICoreWebView2FocusChangedEventHandler, 0x05ea24bd, 0x6452, 0x4926, 0x90, 0x14, 0x4b,
+                0x82, 0xb4, 0x98, 0x13, 0x5d)
 
 #pragma GCC diagnostic pop
