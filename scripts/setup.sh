@@ -8,7 +8,7 @@ packages=(
     googletest nlohmann-json3-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils          # Windows tests under Wine, windows under Xvfb
-    icoutils imagemagick                      # icon resources: build and inspect
+    icoutils imagemagick python3              # icon resources: build and inspect; file checks
     clang-19 libclang-rt-19-dev               # fuzzing
     chromium nodejs npm                       # page scripts in a real engine
 )
