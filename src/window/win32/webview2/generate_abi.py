@@ -94,7 +94,7 @@ def header_text(abi) -> str:
     emit("#pragma once")
     emit("")
     emit("#include <windows.h>")
-    emit("")
+    emit("// The COM headers need windows.h first.")
     emit("#include <oaidl.h>")
     emit("#include <objidl.h>")
     emit("#include <unknwn.h>")

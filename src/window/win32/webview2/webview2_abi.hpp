@@ -2,10 +2,11 @@
 // Do not edit by hand: change the generator or the table and run it again.
 #pragma once
 
+#include <windows.h>
+// The COM headers need windows.h first.
 #include <oaidl.h>
 #include <objidl.h>
 #include <unknwn.h>
-#include <windows.h>
 
 // The browser version this set of interfaces was written against; the environment options
 // report it as their default target.
