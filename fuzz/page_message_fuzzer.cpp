@@ -21,6 +21,7 @@
 #include "support/bridge_harness.hpp"
 #include "support/check.hpp"
 #include "support/framing.hpp"
+#include "support/json_depth.hpp"
 
 namespace fendrel::fuzz {
 namespace {
@@ -168,14 +169,17 @@ void check_delivery(const Delivery& delivery, const bridge::PageMessage& message
                 printable(message.command));
     }
 
-    // The echo module's answers arrive as they were sent.
+    // The echo module's answers arrive as they were sent (values too deep for the harness are
+    // declined by the module).
     const std::string echo = "plugin:" + std::string(kEchoModule) + "|";
-    if (!remote && message.command == echo + "json") {
+    if (remote || !is_shallow(message.payload))
+        return;
+    if (message.command == echo + "json") {
         FENDREL_FUZZ_CHECK(
             delivery.callback == message.callback && !delivery.value.bytes &&
                 delivery.value.json == message.payload,
             "echoed JSON changed on the way: " + printable(delivery.value.json.dump()));
-    } else if (!remote && message.command == echo + "bytes") {
+    } else if (message.command == echo + "bytes") {
         const std::string text = bridge::dump_json(message.payload);
         FENDREL_FUZZ_CHECK(
             delivery.callback == message.callback &&

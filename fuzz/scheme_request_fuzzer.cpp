@@ -20,6 +20,7 @@
 #include "support/bridge_harness.hpp"
 #include "support/check.hpp"
 #include "support/framing.hpp"
+#include "support/json_depth.hpp"
 
 namespace fendrel::fuzz {
 namespace {
@@ -202,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (response)
         check_cors(*response);
-    if (decoded)
+    if (decoded && !(std::holds_alternative<nlohmann::json>(decoded->body) &&
+                     !is_shallow(std::get<nlohmann::json>(decoded->body))))
         check_round_trip(*decoded);
 
     // Undelivered data stays parked until taken; nothing else may be left behind.

@@ -65,8 +65,20 @@ void check_recompiles(const UrlPattern& pattern, base::UrlPatternOptions options
     FENDREL_FUZZ_CHECK(again.has_value(),
                        "its own pattern strings do not compile: " + printable(describe(pattern)) +
                            ": " + (again ? std::string() : again.error().message()));
+    // Compiling drops a port that is the default of a special protocol given as plain text. A
+    // port pattern such as "80 " is not such a port until canonicalised, so a compiled pattern
+    // may hold one, and only the second compilation drops it.
+    std::string port = pattern.port();
+    if (const auto default_port = base::default_port(pattern.protocol());
+        default_port && port == std::to_string(*default_port))
+        port.clear();
+    FENDREL_FUZZ_CHECK(again->port() == port, printable(describe(pattern)) + " compiles again as " +
+                                                  printable(describe(*again)));
     FENDREL_FUZZ_CHECK(
-        describe(*again) == describe(pattern),
+        again->protocol() == pattern.protocol() && again->hostname() == pattern.hostname() &&
+            again->pathname() == pattern.pathname() && again->username() == pattern.username() &&
+            again->password() == pattern.password() && again->search() == pattern.search() &&
+            again->hash() == pattern.hash(),
         printable(describe(pattern)) + " compiles again as " + printable(describe(*again)));
 }
 

@@ -37,14 +37,14 @@ std::optional<json> simple(const std::string& value) {
     return json(value);
 }
 template <class T>
+std::optional<json> simple(const T&) {
+    return std::nullopt;
+}
+template <class T>
 std::optional<json> simple(const std::optional<T>& value) {
     if (!value)
         return json(nullptr);
     return simple(*value);
-}
-template <class T>
-std::optional<json> simple(const T&) {
-    return std::nullopt;
 }
 
 struct FieldCheck {

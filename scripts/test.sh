@@ -17,7 +17,11 @@ ctest --preset native -j "$(nproc)"
 step "Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # warm up the prefix once
+export WINEPREFIX="$root/build/wine-prefix"
+scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # create the prefix once
+# One Wine server for the whole run, started here with its output detached: a server started by
+# a test would hold that test's output pipe open and keep ctest waiting for it.
+wineserver -p60 </dev/null >/dev/null 2>&1 || true
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset windows -j 2
 
 step "benchmark of the request path (figures, not a pass/fail test)"

@@ -64,11 +64,10 @@ base::HttpRequest changed(base::HttpRequest request, const std::vector<HeaderCha
     return request;
 }
 
-std::string big_array(std::size_t elements) {
-    json array = json::array();
-    for (std::size_t i = 0; i < elements; ++i)
-        array.push_back(i % 1000);
-    return array.dump();
+// Too large for a script: the message carrier parks such answers. One long string, as that is
+// quick to parse, so the fuzzer spends its time on the carriers rather than on the JSON reader.
+std::string large_json() {
+    return json::array({std::string(9000, 'x'), 1, "y"}).dump();
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ void write_scheme_requests(const SeedSink& add) {
         post(echo("json"), kLocal, R"({"a":[1,2.5,"x",null,true]})"),
         post(echo("bytes"), kLocal, R"("text")"),
         post(echo("error"), kLocal, R"({"code":5})"),
-        post(echo("json"), "http://sorel.localhost:8080/index.html", big_array(3000)),
+        post(echo("json"), "http://sorel.localhost:8080/index.html", "[[],{}]"),
         post(echo("json"), kHosted, "[1]"),
         post("plugin:window|title", "file:///C:/pages/index.html"),
         changed(post(kFetch, kHosted), {{"Sorel-Channel-Id", "$CHANNEL"}}),
@@ -140,7 +139,7 @@ void write_page_messages(const SeedSink& add) {
     };
     const std::string local = std::string(kLocal) + "/index.html";
     const std::string hosted = std::string(kHosted) + "/login";
-    const json big = json::parse(big_array(3000));
+    const json big = json::parse(large_json());
     const json blocked = {{"customProtocolIpcBlocked", true}};
     std::vector<std::pair<std::string, json>> cases{
         {hosted, message("plugin:window|title", json::object())},

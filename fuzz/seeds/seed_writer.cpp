@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,6 +46,59 @@ class Corpus {
     std::size_t count_ = 0;
 };
 
+// The UTF-16 code unit of the JSON escape (backslash, "u", four hex digits) at `at`, if any.
+std::optional<unsigned> escaped_unit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return std::nullopt;
+    unsigned unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        unit = unit * 16 + static_cast<unsigned>(digit);
+    }
+    return unit;
+}
+
+// JSON texts written for UTF-16 engines may hold unpaired surrogate escapes, which UTF-8 cannot
+// carry: each becomes U+FFFD, as a UTF-16 to UTF-8 conversion would make it.
+std::string replace_unpaired_surrogates(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        const auto unit = escaped_unit(text, i);
+        if (!unit) {
+            // Another escape: both characters go on, so that an escaped backslash followed by
+            // "u" is not read as an escape.
+            out += text.substr(i, 2);
+            ++i;
+            continue;
+        }
+        const bool high = *unit >= 0xD800 && *unit <= 0xDBFF;
+        const bool low = *unit >= 0xDC00 && *unit <= 0xDFFF;
+        const auto next = escaped_unit(text, i + 6);
+        if (high && next && *next >= 0xDC00 && *next <= 0xDFFF) {
+            out += text.substr(i, 12);
+            i += 11;
+        } else if (high || low) {
+            out += "\\uFFFD";
+            i += 5;
+        } else {
+            out += text.substr(i, 6);
+            i += 5;
+        }
+    }
+    return out;
+}
+
 // The cases of a conformance file; none, with a note, when the file is absent.
 std::optional<json> read_conformance(const fs::path& folder, std::string_view name) {
     std::ifstream in(folder / name, std::ios::binary);
@@ -53,7 +107,8 @@ std::optional<json> read_conformance(const fs::path& folder, std::string_view na
                      (folder / name).string().c_str());
         return std::nullopt;
     }
-    json cases = json::parse(in, nullptr, false);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    json cases = json::parse(replace_unpaired_surrogates(text), nullptr, false);
     if (cases.is_discarded()) {
         std::fprintf(stderr, "seed writer: %s is not JSON\n", (folder / name).string().c_str());
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include "base/glob.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/script_template.hpp"
+#include "support/json_depth.hpp"
 
 namespace fendrel::fuzz {
 
@@ -29,6 +30,8 @@ class EchoModule final : public bridge::Module {
     bridge::HandleResult handle(bridge::InvokeRequest request, bridge::Responder responder,
                                 const bridge::Invocation&) override {
         const auto* json = std::get_if<nlohmann::json>(&request.body);
+        if (json && !is_shallow(*json))
+            return bridge::Declined{std::move(responder)};
         if (request.command == "json") {
             std::move(responder)(json ? bridge::json_answer(*json)
                                       : bridge::json_answer(std::get<base::Bytes>(request.body)));

@@ -125,6 +125,14 @@ TEST_F(ApplicationTest, ASecondWindowWithTheSameLabelFailsTheSetUp) {
     EXPECT_NE(ended.error().message().find("already exists"), std::string::npos);
     // The window made first is left as it is.
     EXPECT_TRUE(app->windows()->contains("main"));
+    // The program would end here; the test lets the window settle before taking it down.
+    MSG message;
+    for (int round = 0; round < 10; ++round) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+        Sleep(20);
+    }
 }
 
 // A web view that only records the scripts the shell runs in its page.
@@ -154,9 +162,16 @@ void listen_on_main_window(bridge::EventModule& events, const std::string& event
     bridge::InvokeRequest request;
     request.command = "listen";
     request.body = nlohmann::json{
-        {"event", event}, {"target", {{"kind", "window"}, {"label", "main"}}}, {"handler", 42}};
+        {"event", event}, {"target", {{"kind", "window"}, {"label", "main"}}}, {"handler", 42U}};
     bridge::Invocation invocation{"main", "main", {}};
-    events.handle(std::move(request), bridge::Responder([](bridge::InvokeAnswer) {}), invocation);
+    bool answered = false;
+    events.handle(std::move(request), bridge::Responder([&](bridge::InvokeAnswer answer) {
+                      answered = true;
+                      EXPECT_FALSE(std::holds_alternative<bridge::ErrorAnswer>(answer))
+                          << std::get<bridge::ErrorAnswer>(answer).value.dump();
+                  }),
+                  invocation);
+    EXPECT_TRUE(answered);
 }
 
 bool any_script_mentions(const RecordingWebview& webview, std::string_view text) {
@@ -178,6 +193,8 @@ TEST_F(ApplicationTest, WindowEventsReachThePagesListeningOnTheWindow) {
     bool resize_delivered = false;
     app->loop().post_after(std::chrono::milliseconds(100), [&] {
         listen_on_main_window(*app->page_bridge()->events(), "sorel://resize");
+        EXPECT_EQ(app->page_bridge()->events()->listeners().size(), 1U);
+        EXPECT_TRUE(any_script_mentions(*webview, "sorel://resize"));  // the listener's set-up
         webview->scripts.clear();
         const HWND hwnd = app->windows()->find("main")->hwnd();
         ShowWindow(hwnd, SW_RESTORE);
@@ -206,7 +223,11 @@ TEST_F(ApplicationTest, APageListeningForTheCloseRequestDecidesItself) {
         still_open = app->windows()->contains("main");
         request_delivered = any_script_mentions(*webview, "sorel://close-requested");
         // The page then destroys the window itself.
-        app->windows()->find("main")->destroy();
+        if (auto window = app->windows()->find("main")) {
+            window->destroy();
+        } else {
+            app->loop().request_exit(1);
+        }
     });
     const auto ended = app->run();
     ASSERT_TRUE(ended);
