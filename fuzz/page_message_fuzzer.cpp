@@ -159,8 +159,10 @@ void check_delivery(const Delivery& delivery, const bridge::PageMessage& message
                        "answer went to callback " + std::to_string(delivery.callback));
     FENDREL_FUZZ_CHECK(channel_allowed || !delivery.parked, "parked although channels are off");
 
-    const bool remote =
-        std::holds_alternative<bridge::RemoteOrigin>(harness.origins().classify(page));
+    const bool remote = !is_local_page(page);
+    FENDREL_FUZZ_CHECK(
+        remote == std::holds_alternative<bridge::RemoteOrigin>(harness.origins().classify(page)),
+        "page " + printable(page.href()) + " classified wrongly");
     if (remote && !fetch) {
         FENDREL_FUZZ_CHECK(
             delivery.callback == message.error &&

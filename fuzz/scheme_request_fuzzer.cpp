@@ -123,8 +123,11 @@ void check_answer(const base::HttpResponse& response, const bridge::InvokeReques
                            "JSON answer is not JSON: " + printable(body));
 
     const bool fetch = request.command == bridge::kChannelFetchCommand;
-    if (std::holds_alternative<bridge::RemoteOrigin>(harness.origins().classify(request.url)) &&
-        !fetch) {
+    const bool local = is_local_page(request.url);
+    FENDREL_FUZZ_CHECK(local == std::holds_alternative<bridge::LocalOrigin>(
+                                    harness.origins().classify(request.url)),
+                       "page " + printable(request.url.href()) + " classified wrongly");
+    if (!local && !fetch) {
         const std::string refusal =
             bridge::dump_json(nlohmann::json("Command " + request.command + " not allowed by ACL"));
         FENDREL_FUZZ_CHECK(

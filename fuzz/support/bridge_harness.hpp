@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "bridge/channel.hpp"
 #include "bridge/dispatcher.hpp"
@@ -27,6 +28,16 @@ inline constexpr std::string_view kEchoModule = "fuzz_echo";
 // Commands of the echo module: "json" answers the payload as JSON text, "bytes" as bytes (a byte
 // body as it came, a JSON body as its text), "error" as an error answer holding the payload.
 inline constexpr std::string_view kEchoCommands[] = {"json", "bytes", "error"};
+
+// Whether a page is the shell's own content, worked out independently of the classifier under
+// test: with no page source address and no application schemes, that is exactly a page on the
+// content host under http or https, in any port.
+inline bool is_local_page(const base::Url& page) {
+    const auto* domain =
+        page.host_record() ? std::get_if<base::Domain>(&*page.host_record()) : nullptr;
+    return (page.scheme() == "http" || page.scheme() == "https") && domain &&
+           domain->name == "sorel.localhost";
+}
 
 class BridgeHarness {
   public:
