@@ -131,6 +131,11 @@ TEST_F(NativeWindowTest, OpensMaximisedOverItsCentredRestoredRectangle) {
     EXPECT_EQ(placement.rcNormalPosition.top + work.top, y);
 
     ShowWindow(hwnd, SW_RESTORE);
+    // Wine applies the restore through its X11 driver: give a loaded machine a moment.
+    for (int i = 0; i < 100 && IsZoomed(hwnd); ++i) {
+        pump();
+        Sleep(20);
+    }
     pump();
     EXPECT_EQ(window->inner_size(), (PhysicalSize{static_cast<std::uint32_t>(inner_width),
                                                   static_cast<std::uint32_t>(inner_height)}));
