@@ -18,11 +18,19 @@ step "Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 export WINEPREFIX="$root/build/wine-prefix"
-scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # create the prefix once
-# One Wine server for the whole run, started here with its output detached: a server started by
-# a test would hold that test's output pipe open and keep ctest waiting for it.
-wineserver -p60 </dev/null >/dev/null 2>&1 || true
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset windows -j 2
+# Everything that touches the prefix runs on the X server: Wine's desktop process takes its
+# screen from the first program that starts it, and one started without a display gets a
+# 1024 x 768 screen that stays for every later program of the same server.
+wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    set -euo pipefail
+    scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # create the prefix once
+    # One Wine server for the whole run, started here with its output detached: a server
+    # started by a test would hold that test output pipe open and keep ctest waiting for it.
+    wineserver -p60 </dev/null >/dev/null 2>&1 || true
+    scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # its desktop, on this screen
+    ctest --preset windows -j 2'
+wineserver -k 2>/dev/null || true
 
 step "benchmark of the request path (figures, not a pass/fail test)"
 build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
