@@ -48,6 +48,29 @@ HRESULT query_chain(Leaf* self, REFIID iid, void** object) {
                                                                                    \
   public:
 
+// Copies a value to an out-parameter.
+template <class Value>
+HRESULT read(const Value& value, Value* out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = value;
+    return S_OK;
+}
+
+// Hands out a reference to an object through an out-parameter.
+template <class Interface, class Object>
+HRESULT hand_out(const ComPtr<Object>& object, Interface** out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = object.Get();
+    if (*out != nullptr) {
+        (*out)->AddRef();
+    }
+    return S_OK;
+}
+
 // Runs `task` later on the thread that called this, through its message queue, as the runtime
 // delivers its results.
 void post_task(std::function<void()> task);

@@ -9,19 +9,6 @@ namespace fendrel::standin {
 
 using window::webview2::copy_to_out;
 
-namespace {
-
-template <class Value>
-HRESULT read(const Value& value, Value* out) {
-    if (out == nullptr) {
-        return E_POINTER;
-    }
-    *out = value;
-    return S_OK;
-}
-
-}  // namespace
-
 #define FENDREL_STANDIN_EVENT(Class, Interface, Event, Handler, list)             \
     HRESULT Class::add_##Event(Handler* handler, EventRegistrationToken* token) { \
         log_call(#Interface "::add_" #Event);                                     \
@@ -48,7 +35,96 @@ HRESULT WebView::get_ContainsFullScreenElement(BOOL* value) {
     return read(contains_full_screen_element_ ? TRUE : FALSE, value);
 }
 
-bool WebView::raise(const nlohmann::json& event) {
+FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, WebResourceRequested,
+                      ICoreWebView2WebResourceRequestedEventHandler, web_resource_requested_)
+
+HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri,
+                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+    if (uri == nullptr) {
+        return E_INVALIDARG;
+    }
+    log_call("ICoreWebView2::AddWebResourceRequestedFilter",
+             {{"uri", text_of(uri)}, {"context", static_cast<int>(context)}});
+    resource_filters_.emplace_back(uri);
+    return S_OK;
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+    if (uri == nullptr) {
+        return E_INVALIDARG;
+    }
+    log_call("ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds",
+             {{"uri", text_of(uri)},
+              {"context", static_cast<int>(context)},
+              {"kinds", static_cast<std::uint32_t>(kinds)}});
+    resource_filters_.emplace_back(uri);
+    return S_OK;
+}
+
+nlohmann::json WebView::with_page_values(nlohmann::json event) const {
+    // The request transport script holds the key as the first quoted text after its name.
+    std::string key;
+    for (const std::wstring& script : scripts_) {
+        const auto name = script.find(L"const invokeKey = ");
+        if (name == std::wstring::npos) {
+            continue;
+        }
+        const auto open = script.find(L'"', name);
+        const auto close = open == std::wstring::npos ? open : script.find(L'"', open + 1);
+        if (close != std::wstring::npos) {
+            key = utf8(std::wstring_view(script).substr(open + 1, close - open - 1));
+        }
+    }
+    const std::function<void(nlohmann::json&)> fill = [&](nlohmann::json& value) {
+        if (value.is_string()) {
+            auto text = value.get<std::string>();
+            for (auto at = text.find("$INVOKE_KEY"); at != std::string::npos;
+                 at = text.find("$INVOKE_KEY", at + key.size())) {
+                text.replace(at, 11, key);
+            }
+            value = text;
+        } else if (value.is_structured()) {
+            for (auto& item : value) {
+                fill(item);
+            }
+        }
+    };
+    fill(event);
+    return event;
+}
+
+void WebView::raise_web_resource_requested(const nlohmann::json& event) {
+    const auto uri = wide(event.at("uri").get<std::string>());
+    const auto method = wide(event.value("method", std::string("GET")));
+    bool filtered = false;
+    for (const std::wstring& filter : resource_filters_) {
+        filtered = filtered || filter_matches(filter, uri);
+    }
+    nlohmann::json details{{"uri", utf8(uri)}, {"method", utf8(method)}};
+    if (!filtered) {
+        details["filtered"] = false;
+        log_call("event:WebResourceRequested", details);
+        return;
+    }
+    HeaderList headers;
+    for (const auto& header : event.value("headers", nlohmann::json::array())) {
+        headers.emplace_back(wide(header.at(0).get<std::string>()),
+                             wide(header.at(1).get<std::string>()));
+    }
+    const auto request = make_com_object<WebResourceRequest>(method, uri, std::move(headers),
+                                                             event.value("body", std::string()));
+    const auto args = make_com_object<WebResourceRequestedEventArgs>(request);
+    web_resource_requested_.raise(static_cast<ICoreWebView2*>(this), args.Get());
+    args->when_answered([args, details]() mutable {
+        details["response"] = args->response();
+        log_call("event:WebResourceRequested", details);
+    });
+}
+
+bool WebView::raise(const nlohmann::json& scripted) {
+    const nlohmann::json event = with_page_values(scripted);
     const auto name = event.at("event").get<std::string>();
     ICoreWebView2* const sender = this;
     const auto uri = event.contains("uri") ? wide(event.at("uri").get<std::string>()) : source_;
@@ -85,6 +161,8 @@ bool WebView::raise(const nlohmann::json& event) {
     } else if (name == "DocumentTitleChanged") {
         document_title_changed_.raise(sender, nothing);
         log_call("event:DocumentTitleChanged");
+    } else if (name == "WebResourceRequested") {
+        raise_web_resource_requested(event);
     } else if (name == "ContainsFullScreenElementChanged") {
         contains_full_screen_element_ = event.at("value").get<bool>();
         full_screen_element_changed_.raise(sender, nothing);
@@ -141,6 +219,20 @@ HRESULT NewWindowRequestedEventArgs::get_Uri(LPWSTR* uri) {
 }
 bool NewWindowRequestedEventArgs::handled() const {
     return flags_.value("Handled");
+}
+
+HRESULT scripted_failure(std::string_view step) {
+    wchar_t text[256] = {};
+    const DWORD length = GetEnvironmentVariableW(L"FAKE_WEBVIEW2_FAIL", text, 256);
+    if (length == 0 || length >= 256) {
+        return S_OK;
+    }
+    const std::string failure = utf8(text);
+    const auto colon = failure.find(':');
+    if (colon == std::string::npos || failure.substr(0, colon) != step) {
+        return S_OK;
+    }
+    return static_cast<HRESULT>(std::stoul(failure.substr(colon + 1), nullptr, 16));
 }
 
 std::vector<nlohmann::json> scripted_events() {

@@ -98,6 +98,10 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
     const std::wstring folder(fendrel::window::webview2::view_of(userDataFolder));
     post_task([held, folder] {
+        if (const HRESULT failure = scripted_failure("environment"); FAILED(failure)) {
+            held->Invoke(failure, nullptr);
+            return;
+        }
         const auto environment = make_com_object<Environment>(folder);
         held->Invoke(S_OK, environment.Get());
     });

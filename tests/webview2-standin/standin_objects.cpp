@@ -1,5 +1,7 @@
 #include "standin_objects.hpp"
 
+#include <thread>
+
 #include "window/win32/webview2/cotaskmem.hpp"
 
 namespace fendrel::standin {
@@ -7,25 +9,6 @@ namespace fendrel::standin {
 using window::webview2::copy_to_out;
 
 namespace {
-
-template <class Value>
-HRESULT read(const Value& value, Value* out) {
-    if (out == nullptr) {
-        return E_POINTER;
-    }
-    *out = value;
-    return S_OK;
-}
-
-template <class Interface, class Object>
-HRESULT hand_out(const ComPtr<Object>& object, Interface** out) {
-    if (out == nullptr) {
-        return E_POINTER;
-    }
-    *out = object.Get();
-    (*out)->AddRef();
-    return S_OK;
-}
 
 nlohmann::json rect_json(const RECT& rect) {
     return {rect.left, rect.top, rect.right, rect.bottom};
@@ -94,7 +77,8 @@ HRESULT WebView::get_Profile(ICoreWebView2Profile** value) {
 
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
-    const std::wstring id = std::to_wstring(++scripts_);
+    scripts_.emplace_back(window::webview2::view_of(javaScript));
+    const std::wstring id = std::to_wstring(scripts_.size());
     log_call("ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
              {{"script", text_of(javaScript)}, {"id", utf8(id)}});
     if (handler != nullptr) {
@@ -144,6 +128,20 @@ HRESULT WebView::remove_WindowCloseRequested(EventRegistrationToken token) {
 
 Controller::Controller(HWND parent) : parent_(parent) {
     webview_->set_after_navigate([this] { raise_scripted_events(); });
+    static const ATOM browser_class = [] {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = &DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"FendrelWebView2StandinBrowser";
+        return RegisterClassW(&window_class);
+    }();
+    if (browser_class != 0) {
+        RECT client{};
+        GetClientRect(parent, &client);
+        browser_window_ = CreateWindowExW(0, L"FendrelWebView2StandinBrowser", L"",
+                                          WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                                          parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
 }
 
 Controller::~Controller() {
@@ -154,6 +152,7 @@ void Controller::raise_scripted_events() {
     // Held: a handler may release the last outside reference.
     const ComPtr<Controller> self(this);
     ICoreWebView2Controller* const sender = this;
+    const HWND top = GetAncestor(parent_, GA_ROOT);
     for (const auto& event : scripted_events()) {
         const auto name = event.at("event").get<std::string>();
         if (name == "GotFocus") {
@@ -162,8 +161,20 @@ void Controller::raise_scripted_events() {
         } else if (name == "LostFocus") {
             lost_focus_.raise(sender, static_cast<IUnknown*>(nullptr));
             log_call("event:LostFocus");
+        } else if (name == "CloseWindow") {
+            // Later, from another thread, as a user would close the window after a while.
+            const DWORD delay = event.value("delayMs", 500);
+            log_call("event:CloseWindow", {{"delayMs", delay}});
+            std::thread([top, delay] {
+                Sleep(delay);
+                PostMessageW(top, WM_CLOSE, 0, 0);
+            }).detach();
         } else if (!webview_->raise(event)) {
             log_call("event:unknown", {{"event", event}});
+        } else if (name == "WindowCloseRequested") {
+            // What the program's answer left standing.
+            log_call("windows", {{"hostWindowExists", IsWindow(parent_) != FALSE},
+                                 {"topLevelWindowExists", IsWindow(top) != FALSE}});
         }
     }
 }
@@ -203,6 +214,13 @@ HRESULT Controller::get_ParentWindow(HWND* parent) {
 }
 HRESULT Controller::Close() {
     log_call("ICoreWebView2Controller::Close");
+    if (browser_window_ != nullptr && IsWindow(browser_window_)) {
+        DestroyWindow(browser_window_);
+    }
+    browser_window_ = nullptr;
+    return S_OK;
+}
+HRESULT Controller::NotifyParentWindowPositionChanged() {
     return S_OK;
 }
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** webview) {
@@ -220,6 +238,16 @@ HRESULT Environment::get_BrowserVersionString(LPWSTR* version) {
 
 HRESULT Environment::get_UserDataFolder(LPWSTR* value) {
     return copy_to_out(user_data_folder_, value);
+}
+
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
+                                               LPCWSTR headers,
+                                               ICoreWebView2WebResourceResponse** response) {
+    return hand_out(
+        make_com_object<WebResourceResponse>(ComPtr<IStream>(content), status,
+                                             std::wstring(window::webview2::view_of(reason)),
+                                             std::wstring(window::webview2::view_of(headers))),
+        response);
 }
 
 HRESULT Environment::CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** value) {
@@ -248,6 +276,10 @@ HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
     }
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
     post_task([held, parent] {
+        if (const HRESULT failure = scripted_failure("controller"); FAILED(failure)) {
+            held->Invoke(failure, nullptr);
+            return;
+        }
         const auto controller = make_com_object<Controller>(parent);
         held->Invoke(S_OK, controller.Get());
     });

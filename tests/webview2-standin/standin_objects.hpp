@@ -7,6 +7,7 @@
 #include "standin_com.hpp"
 #include "standin_defaults.hpp"
 #include "standin_log.hpp"
+#include "standin_resources.hpp"
 
 // The stand-in runtime's objects: they remember what they are told, log every call, and answer
 // asynchronously through the calling thread's messages, as the runtime does.
@@ -228,6 +229,15 @@ class WebView final : public DefaultICoreWebView2_22 {
     HRESULT STDMETHODCALLTYPE
     remove_ContainsFullScreenElementChanged(EventRegistrationToken token) override;
     HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override;
+    HRESULT STDMETHODCALLTYPE
+    AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+    HRESULT STDMETHODCALLTYPE
+    add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                             EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override;
 
     // Raises one scripted event of the page (FAKE_WEBVIEW2_EVENTS); false when it is not one of
     // the web view's own.
@@ -238,8 +248,14 @@ class WebView final : public DefaultICoreWebView2_22 {
   private:
     ComPtr<Settings> settings_ = make_com_object<Settings>();
     ComPtr<Profile> profile_ = make_com_object<Profile>();
+    // Fills in what only the page's scripts know: "$INVOKE_KEY" in any text of the event.
+    nlohmann::json with_page_values(nlohmann::json event) const;
+    void raise_web_resource_requested(const nlohmann::json& event);
+
     std::wstring source_ = L"about:blank";
-    int scripts_ = 0;
+    std::vector<std::wstring> scripts_;
+    std::vector<std::wstring> resource_filters_;
+    HandlerList<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested_;
     HandlerList<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
     HandlerList<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
     HandlerList<ICoreWebView2WindowCloseRequestedEventHandler> window_close_requested_;
@@ -259,8 +275,11 @@ class WebView final : public DefaultICoreWebView2_22 {
 // {"event": "NavigationCompleted", "isSuccess": true}, {"event": "WebMessageReceived", "source":
 // "...", "message": <JSON>}, {"event": "NewWindowRequested", "uri": "..."},
 // "WindowCloseRequested", "DocumentTitleChanged", {"event": "ContainsFullScreenElementChanged",
-// "value": true}, "GotFocus", "LostFocus". They are raised after each Navigate, through the
-// message queue.
+// "value": true}, "GotFocus", "LostFocus", {"event": "WebResourceRequested", "method": "POST",
+// "uri": "...", "headers": [["Name", "value"], ...], "body": "..."}, and {"event": "CloseWindow",
+// "delayMs": 500}, which asks the web view's top-level window to close after a while. Any
+// "$INVOKE_KEY" in their texts becomes the invoke key of the page scripts. They are raised after
+// each Navigate, through the message queue.
 std::vector<nlohmann::json> scripted_events();
 
 class Controller final : public DefaultICoreWebView2Controller4 {
@@ -284,12 +303,15 @@ class Controller final : public DefaultICoreWebView2Controller4 {
     HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override;
     HRESULT STDMETHODCALLTYPE Close() override;
     HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override;
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
 
     // Raises the scripted events, in order, on the controller and its web view.
     void raise_scripted_events();
 
   private:
     HWND parent_;
+    // The browser's own window inside the host, as the runtime makes one.
+    HWND browser_window_ = nullptr;
     Flags flags_{{{"IsVisible", true}, {"AllowExternalDrop", true}}};
     RECT bounds_{};
     ComPtr<WebView> webview_ = make_com_object<WebView>();
@@ -313,6 +335,9 @@ class Environment final : public DefaultICoreWebView2Environment10 {
     HRESULT STDMETHODCALLTYPE get_UserDataFolder(LPWSTR* value) override;
     HRESULT STDMETHODCALLTYPE
     CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** value) override;
+    HRESULT STDMETHODCALLTYPE
+    CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                              ICoreWebView2WebResourceResponse** response) override;
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
         HWND parent, ICoreWebView2ControllerOptions* options,
         ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
@@ -320,6 +345,10 @@ class Environment final : public DefaultICoreWebView2Environment10 {
   private:
     std::wstring user_data_folder_;
 };
+
+// A failure the stand-in is told to report, through FAKE_WEBVIEW2_FAIL ("environment:0x80070005"
+// or "controller:0x8007139F"): S_OK when the step is not named.
+HRESULT scripted_failure(std::string_view step);
 
 // The version the stand-in reports, matching its version resource.
 inline constexpr const wchar_t* standin_version = L"120.0.2210.61";

@@ -25,32 +25,9 @@ struct EventLoop::Wakeups {
     bool stopping = false;
 };
 
-TaskQueue::TaskQueue(HWND target)
-    : target_(target), message_(RegisterWindowMessageW(L"Fendrel.MainThreadTask")) {}
-
-void TaskQueue::post(Task task) {
-    {
-        const std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    // Should the queue be full, the work still runs with the next task message.
-    PostMessageW(target_, message_, 0, 0);
-}
-
-void TaskQueue::run_pending() {
-    std::deque<Task> ready;
-    {
-        const std::lock_guard lock(mutex_);
-        ready.swap(tasks_);
-    }
-    for (Task& task : ready) {
-        task();
-    }
-}
-
 EventLoop::EventLoop(Private, window::win32::UniqueWindow target)
     : target_(std::move(target)),
-      tasks_(std::make_shared<TaskQueue>(target_.get())),
+      tasks_(std::make_shared<TaskQueue>(target_.get(), L"Fendrel.MainThreadTask")),
       wakeups_(std::make_shared<Wakeups>()) {}
 
 EventLoop::~EventLoop() {

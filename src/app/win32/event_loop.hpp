@@ -14,30 +14,14 @@
 #include "app/win32/threads.hpp"
 #include "base/error.hpp"
 #include "window/os_version.hpp"
+#include "window/win32/task_queue.hpp"
 #include "window/win32/unique_handle.hpp"
 
 // The window event loop of the main thread: the event-target window, the queue of work other
 // threads hand to the main thread, the loop wake-up thread for timed work, and the message cycle.
 namespace fendrel::app::win32 {
 
-// Work handed to the main thread. Any thread may post; the main thread runs the work when it
-// takes the queue's registered message.
-class TaskQueue {
-  public:
-    using Task = std::function<void()>;
-
-    explicit TaskQueue(HWND target);
-    void post(Task task);
-    // Main thread: runs what is queued now (work posted meanwhile waits for its own message).
-    void run_pending();
-    UINT message() const { return message_; }
-
-  private:
-    const HWND target_;
-    const UINT message_;
-    std::mutex mutex_;
-    std::deque<Task> tasks_;
-};
+using window::win32::TaskQueue;
 
 class EventLoop {
   public:

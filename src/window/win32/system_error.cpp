@@ -1,10 +1,14 @@
 #include "window/win32/system_error.hpp"
 
+#include <cstdio>
 #include <memory>
 
 namespace fendrel::window::win32 {
 
-std::string system_error_text(DWORD code) {
+namespace {
+
+// The system's description of a code, "Unknown error" when it has none.
+std::string system_description(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -18,7 +22,13 @@ std::string system_error_text(DWORD code) {
     if (result.empty()) {
         result = "Unknown error";
     }
-    return result + " (os error " + std::to_string(static_cast<long>(code)) + ")";
+    return result;
+}
+
+}  // namespace
+
+std::string system_error_text(DWORD code) {
+    return system_description(code) + " (os error " + std::to_string(static_cast<long>(code)) + ")";
 }
 
 base::Error system_error(std::string what, DWORD code, std::source_location where) {
@@ -30,7 +40,11 @@ base::Error last_error(std::string what, std::source_location where) {
 }
 
 base::Error com_error(std::string what, HRESULT result, std::source_location where) {
-    return base::Error(std::move(what) + ": " + system_error_text(static_cast<DWORD>(result)),
+    // HRESULTs are read in hexadecimal, as the system's documentation lists them.
+    char code[16] = {};
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    return base::Error(std::move(what) + ": " + system_description(static_cast<DWORD>(result)) +
+                           " (HRESULT " + code + ")",
                        static_cast<std::int64_t>(result), where);
 }
 

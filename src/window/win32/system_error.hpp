@@ -22,7 +22,7 @@ base::Error system_error(std::string what, DWORD code,
 base::Error last_error(std::string what,
                        std::source_location where = std::source_location::current());
 
-// The same for a failed COM call.
+// The same for a failed COM call, with the HRESULT in hexadecimal: "… (HRESULT 0x80070005)".
 base::Error com_error(std::string what, HRESULT result,
                       std::source_location where = std::source_location::current());
 

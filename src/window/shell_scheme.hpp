@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/window_config.hpp"
+#include "window/webview_handlers.hpp"
+
+// How a web view serves the shell's own schemes: as addresses on "http" (or "https") whose host
+// begins with the scheme's name and a dot.
+namespace fendrel::window {
+
+enum class SchemeProtocol { http, https };
+
+// The embedded browser's resource filter for a scheme: "http://ipc.*".
+std::string shell_scheme_filter(std::string_view name, SchemeProtocol protocol);
+
+// The scheme a request address belongs to, when it begins with the protocol's prefix, a scheme's
+// name and a dot; null otherwise (the browser then handles the request itself).
+const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellScheme> schemes,
+                                    SchemeProtocol protocol);
+
+// The address a web view is pointed at for its entry's start address: an outside address as it
+// is; the shell's own content and application schemes on their "http" (or "https") form.
+std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protocol);
+
+}  // namespace fendrel::window

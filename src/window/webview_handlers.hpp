@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/http.hpp"
+
+// What the application hands the web view host for one web view: the scripts pages get, the
+// shell schemes with their request handlers and the web message channel. The host calls them
+// on the main thread.
+namespace fendrel::window {
+
+// Carries the answer to one shell scheme request; callable once, from any thread.
+using SchemeAnswer = std::move_only_function<void(base::HttpResponse)>;
+
+struct ShellScheme {
+    std::string name;  // served as "http://<name>.…"
+    std::function<void(base::HttpRequest, SchemeAnswer)> handle;
+};
+
+struct WebviewHandlers {
+    // Registered before anything else: the page's message channel object.
+    std::string message_channel_script;
+    // The page bridge, registered after the channel object, in this order.
+    std::vector<std::string> page_scripts;
+    std::vector<ShellScheme> schemes;
+    // A text posted by a page, with the address of the document that posted it.
+    std::function<void(std::string_view text, std::string_view page_url)> web_message;
+    // Whether a navigation to a parsed URL may go ahead; none allows everything.
+    std::function<bool(std::string_view url)> navigation;
+    // Page loads starting and finishing, with the web view's current address; optional.
+    std::function<void(std::string_view url, bool finished)> page_load;
+};
+
+}  // namespace fendrel::window

@@ -1,0 +1,28 @@
+#include "window/win32/task_queue.hpp"
+
+namespace fendrel::window::win32 {
+
+TaskQueue::TaskQueue(HWND target, const wchar_t* message_name)
+    : target_(target), message_(RegisterWindowMessageW(message_name)) {}
+
+void TaskQueue::post(Task task) {
+    {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    // Should the message queue be full, the work still runs with the next task message.
+    PostMessageW(target_, message_, 0, 0);
+}
+
+void TaskQueue::run_pending() {
+    std::deque<Task> ready;
+    {
+        const std::lock_guard lock(mutex_);
+        ready.swap(tasks_);
+    }
+    for (Task& task : ready) {
+        task();
+    }
+}
+
+}  // namespace fendrel::window::win32

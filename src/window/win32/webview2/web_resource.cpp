@@ -1,0 +1,133 @@
+#include "window/win32/webview2/web_resource.hpp"
+
+#include <shlwapi.h>
+
+#include <array>
+
+#include "window/win32/system_error.hpp"
+#include "window/win32/webview2/cotaskmem.hpp"
+
+namespace fendrel::window::webview2 {
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+base::Result<base::Bytes> read_body(ICoreWebView2WebResourceRequest* request) {
+    ComPtr<IStream> content;
+    if (const HRESULT result = request->get_Content(&content); FAILED(result)) {
+        return std::unexpected(win32::com_error("Could not read the request body", result));
+    }
+    base::Bytes body;
+    if (!content) {
+        return body;
+    }
+    std::array<std::uint8_t, kRequestBodyChunk> chunk{};
+    for (;;) {
+        ULONG read = 0;
+        const HRESULT result = content->Read(chunk.data(), kRequestBodyChunk, &read);
+        if (FAILED(result)) {
+            return std::unexpected(win32::com_error("Could not read the request body", result));
+        }
+        body.insert(body.end(), chunk.begin(), chunk.begin() + read);
+        if (read == 0 || result == S_FALSE) {
+            return body;
+        }
+    }
+}
+
+base::Result<base::HeaderMap> read_headers(ICoreWebView2WebResourceRequest* request) {
+    const auto fail = [](HRESULT result) {
+        return std::unexpected(win32::com_error("Could not read the request headers", result));
+    };
+    ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+    if (const HRESULT result = request->get_Headers(&headers); FAILED(result) || !headers) {
+        return fail(FAILED(result) ? result : E_POINTER);
+    }
+    ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
+    if (const HRESULT result = headers->GetIterator(&iterator); FAILED(result) || !iterator) {
+        return fail(FAILED(result) ? result : E_POINTER);
+    }
+    base::HeaderMap map;
+    BOOL has_current = FALSE;
+    if (const HRESULT result = iterator->get_HasCurrentHeader(&has_current); FAILED(result)) {
+        return fail(result);
+    }
+    while (has_current) {
+        CoTaskMemOutString name;
+        CoTaskMemOutString value;
+        if (const HRESULT result = iterator->GetCurrentHeader(name.put(), value.put());
+            FAILED(result)) {
+            return fail(result);
+        }
+        map.append(win32::to_utf8(name.view()), win32::to_utf8(value.view()));
+        if (const HRESULT result = iterator->MoveNext(&has_current); FAILED(result)) {
+            return fail(result);
+        }
+    }
+    return map;
+}
+
+}  // namespace
+
+base::Result<base::HttpRequest> read_web_resource_request(
+    ICoreWebView2WebResourceRequest* request) {
+    base::HttpRequest http;
+    CoTaskMemOutString method;
+    if (const HRESULT result = request->get_Method(method.put()); FAILED(result)) {
+        return std::unexpected(win32::com_error("Could not read the request method", result));
+    }
+    http.method = win32::to_utf8(method.view());
+    CoTaskMemOutString uri;
+    if (const HRESULT result = request->get_Uri(uri.put()); FAILED(result)) {
+        return std::unexpected(win32::com_error("Could not read the request address", result));
+    }
+    http.url = win32::to_utf8(uri.view());
+    auto headers = read_headers(request);
+    if (!headers) {
+        return std::unexpected(std::move(headers.error()));
+    }
+    http.headers = std::move(*headers);
+    auto body = read_body(request);
+    if (!body) {
+        return std::unexpected(std::move(body.error()));
+    }
+    http.body = std::move(*body);
+    return http;
+}
+
+std::wstring response_header_text(const base::HeaderMap& headers) {
+    std::string text;
+    for (const base::HeaderEntry& header : headers) {
+        if (!text.empty()) {
+            text.append("\r\n");
+        }
+        text.append(header.name);
+        text.append(": ");
+        text.append(header.value);
+    }
+    return win32::to_wide(text);
+}
+
+base::Result<ComPtr<ICoreWebView2WebResourceResponse>> make_web_resource_response(
+    ICoreWebView2Environment* environment, const base::HttpResponse& response) {
+    ComPtr<IStream> content;
+    // The memory stream copies the body; an empty body still gets a stream.
+    *content.ReleaseAndGetAddressOf() =
+        SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size()));
+    if (!content) {
+        return std::unexpected(
+            win32::com_error("Could not create the response body stream", E_OUTOFMEMORY));
+    }
+    ComPtr<ICoreWebView2WebResourceResponse> made;
+    const HRESULT result = environment->CreateWebResourceResponse(
+        content.Get(), response.status, win32::to_wide(response.reason).c_str(),
+        response_header_text(response.headers).c_str(), &made);
+    if (FAILED(result) || !made) {
+        return std::unexpected(win32::com_error("Could not create the WebView2 response",
+                                                FAILED(result) ? result : E_POINTER));
+    }
+    return made;
+}
+
+}  // namespace fendrel::window::webview2

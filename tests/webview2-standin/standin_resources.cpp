@@ -1,0 +1,180 @@
+#include "standin_resources.hpp"
+
+#include <shlwapi.h>
+
+#include "standin_log.hpp"
+#include "window/win32/webview2/cotaskmem.hpp"
+
+namespace fendrel::standin {
+
+using window::webview2::copy_to_out;
+using window::webview2::view_of;
+
+namespace {
+
+bool same_name(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::string read_all(IStream* stream) {
+    std::string text;
+    if (stream == nullptr) {
+        return text;
+    }
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    char chunk[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &read)) && read > 0) {
+        text.append(chunk, read);
+    }
+    return text;
+}
+
+}  // namespace
+
+HRESULT HeadersIterator::GetCurrentHeader(LPWSTR* name, LPWSTR* value) {
+    if (position_ >= headers_.size()) {
+        return E_INVALIDARG;
+    }
+    if (const HRESULT result = copy_to_out(headers_[position_].first, name); FAILED(result)) {
+        return result;
+    }
+    return copy_to_out(headers_[position_].second, value);
+}
+HRESULT HeadersIterator::get_HasCurrentHeader(BOOL* has_current) {
+    return read(position_ < headers_.size() ? TRUE : FALSE, has_current);
+}
+HRESULT HeadersIterator::MoveNext(BOOL* has_next) {
+    if (position_ < headers_.size()) {
+        ++position_;
+    }
+    return read(position_ < headers_.size() ? TRUE : FALSE, has_next);
+}
+
+HRESULT RequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
+    for (const auto& [header, text] : headers_) {
+        if (same_name(header, view_of(name))) {
+            return copy_to_out(text, value);
+        }
+    }
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+}
+HRESULT RequestHeaders::Contains(LPCWSTR name, BOOL* value) {
+    BOOL found = FALSE;
+    for (const auto& entry : headers_) {
+        found = found || same_name(entry.first, view_of(name));
+    }
+    return read(found, value);
+}
+HRESULT RequestHeaders::GetIterator(ICoreWebView2HttpHeadersCollectionIterator** iterator) {
+    return hand_out(make_com_object<HeadersIterator>(headers_), iterator);
+}
+
+HRESULT WebResourceRequest::get_Uri(LPWSTR* uri) {
+    return copy_to_out(uri_, uri);
+}
+HRESULT WebResourceRequest::get_Method(LPWSTR* method) {
+    return copy_to_out(method_, method);
+}
+HRESULT WebResourceRequest::get_Content(IStream** content) {
+    if (content == nullptr) {
+        return E_POINTER;
+    }
+    // As the browser does, a request without a body has no stream.
+    *content = body_.empty() ? nullptr
+                             : SHCreateMemStream(reinterpret_cast<const BYTE*>(body_.data()),
+                                                 static_cast<UINT>(body_.size()));
+    return S_OK;
+}
+HRESULT WebResourceRequest::get_Headers(ICoreWebView2HttpRequestHeaders** headers) {
+    return hand_out(headers_, headers);
+}
+
+HRESULT WebResourceResponse::get_Content(IStream** content) {
+    return hand_out(content_, content);
+}
+HRESULT WebResourceResponse::get_StatusCode(int* status) {
+    return read(status_, status);
+}
+HRESULT WebResourceResponse::get_ReasonPhrase(LPWSTR* reason) {
+    return copy_to_out(reason_, reason);
+}
+nlohmann::json WebResourceResponse::describe() const {
+    nlohmann::json headers = nlohmann::json::array();
+    std::wstring_view rest = headers_;
+    while (!rest.empty()) {
+        const auto end = rest.find(L"\r\n");
+        headers.push_back(utf8(rest.substr(0, end)));
+        rest = end == std::wstring_view::npos ? std::wstring_view() : rest.substr(end + 2);
+    }
+    return {{"status", status_},
+            {"reason", utf8(reason_)},
+            {"headers", headers},
+            {"body", read_all(content_.Get())}};
+}
+
+HRESULT Deferral::Complete() {
+    if (!on_complete_) {
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);  // completed twice
+    }
+    std::exchange(on_complete_, nullptr)();
+    return S_OK;
+}
+
+HRESULT WebResourceRequestedEventArgs::get_Request(ICoreWebView2WebResourceRequest** request) {
+    return hand_out(request_, request);
+}
+HRESULT WebResourceRequestedEventArgs::get_Response(ICoreWebView2WebResourceResponse** response) {
+    return hand_out(response_, response);
+}
+HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResponse* response) {
+    response_ = response;
+    return S_OK;
+}
+HRESULT WebResourceRequestedEventArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
+    deferred_ = true;
+    const ComPtr<WebResourceRequestedEventArgs> self(this);
+    return hand_out(make_com_object<Deferral>([self] {
+                        if (self->done_) {
+                            std::exchange(self->done_, nullptr)();
+                        }
+                    }),
+                    deferral);
+}
+HRESULT WebResourceRequestedEventArgs::get_ResourceContext(
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) {
+    return read(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH, context);
+}
+
+void WebResourceRequestedEventArgs::when_answered(std::function<void()> done) {
+    if (deferred_) {
+        done_ = std::move(done);
+    } else {
+        done();
+    }
+}
+
+nlohmann::json WebResourceRequestedEventArgs::response() const {
+    const auto* response = static_cast<const WebResourceResponse*>(response_.Get());
+    return response != nullptr ? response->describe() : nlohmann::json(nullptr);
+}
+
+bool filter_matches(std::wstring_view filter, std::wstring_view uri) {
+    if (filter.empty()) {
+        return uri.empty();
+    }
+    if (filter.front() == L'*') {
+        for (std::size_t skip = 0; skip <= uri.size(); ++skip) {
+            if (filter_matches(filter.substr(1), uri.substr(skip))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return !uri.empty() && filter.front() == uri.front() &&
+           filter_matches(filter.substr(1), uri.substr(1));
+}
+
+}  // namespace fendrel::standin

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""The web view host end to end: the real fendrel.exe under Wine, with the WebView2 stand-in
+runtime found through WEBVIEW2_BROWSER_EXECUTABLE_FOLDER. The stand-in logs every call it gets
+and raises the page events each test scripts; the tests read the log.
+
+Environment: FENDREL_EXE, DIALOG_PROBE, STANDIN_RUNTIME, WINE_RUN, START_URL.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+if not os.environ.get("DISPLAY"):
+    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
+                           sys.executable, *sys.argv])
+
+FENDREL = os.environ["FENDREL_EXE"]
+DIALOG_PROBE = os.environ["DIALOG_PROBE"]
+RUNTIME = os.environ["STANDIN_RUNTIME"]
+WINE_RUN = os.environ["WINE_RUN"]
+START_URL = os.environ["START_URL"]
+
+CHANNEL_SCRIPT = ("Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: "
+                  "s => window.chrome.webview.postMessage(s) }) });")
+REMOTE_PAGE = "https://app.fendrel.org"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def ipc_request(command, body="{}", origin=REMOTE_PAGE, key="$INVOKE_KEY"):
+    return {"event": "WebResourceRequested", "method": "POST",
+            "uri": "http://ipc.localhost/" + command.replace(":", "%3A").replace("|", "%7C"),
+            "headers": [["Origin", origin], ["Sorel-Invoke-Key", key],
+                        ["Sorel-Callback", "1"], ["Sorel-Error", "2"],
+                        ["Content-Type", "application/json"]],
+            "body": body}
+
+
+class Run:
+    """One run of fendrel.exe: its exit code, standard error and the stand-in's log."""
+
+    def __init__(self, events, env=None, runtime=True, probe=None):
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "calls.jsonl")
+            scripted = os.path.join(folder, "events.jsonl")
+            with open(scripted, "w", encoding="utf-8") as file:
+                for event in events:
+                    file.write(json.dumps(event) + "\n")
+            run_env = dict(os.environ, FAKE_WEBVIEW2_LOG=windows_path(log),
+                           FAKE_WEBVIEW2_EVENTS=windows_path(scripted), **(env or {}))
+            if runtime:
+                run_env["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = windows_path(RUNTIME)
+            else:
+                run_env.pop("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", None)
+            shell = subprocess.Popen([WINE_RUN, FENDREL], env=run_env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            self.probe = None
+            if probe:
+                self.probe = subprocess.run([WINE_RUN, *probe], env=run_env, timeout=120,
+                                            capture_output=True, text=True)
+            try:
+                _, stderr = shell.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                shell.kill()
+                _, stderr = shell.communicate()
+            self.exit_code = shell.returncode
+            self.stderr = stderr.decode("utf-8", "replace")
+            self.calls = []
+            if os.path.exists(log):
+                with open(log, encoding="utf-8") as file:
+                    self.calls = [json.loads(line) for line in file if line.strip()]
+
+    def named(self, name):
+        return [call for call in self.calls if call["call"] == name]
+
+    def index(self, name):
+        names = [call["call"] for call in self.calls]
+        return names.index(name)
+
+    def last_index(self, name):
+        names = [call["call"] for call in self.calls]
+        return len(names) - 1 - names[::-1].index(name)
+
+
+class CreationAndPages(unittest.TestCase):
+    """One run in which the page sends what a hosted page can send."""
+
+    @classmethod
+    def setUpClass(cls):
+        padded = json.dumps({"pad": "x" * 4989})
+        assert len(padded) == 5000
+        cls.shell = Run([
+            ipc_request("plugin:app|version"),
+            dict(ipc_request("plugin:app|version", body=padded), uri="http://ipc.localhost/big"),
+            {"event": "WebResourceRequested", "method": "GET",
+             "uri": "http://sorel.localhost/index.html", "headers": []},
+            {"event": "WebResourceRequested", "method": "GET",
+             "uri": REMOTE_PAGE + "/api/records", "headers": []},
+            {"event": "WebMessageReceived", "source": REMOTE_PAGE + "/login",
+             "message": json.dumps({"cmd": "plugin:app|version", "callback": 11, "error": 12,
+                                    "payload": {}, "__SOREL_INVOKE_KEY__": "$INVOKE_KEY"})},
+            {"event": "WebMessageReceived", "source": REMOTE_PAGE + "/login",
+             "message": {"cmd": "not text"}},
+            {"event": "NewWindowRequested", "uri": "https://example.org/"},
+            {"event": "NavigationStarting", "uri": REMOTE_PAGE + "/records"},
+            {"event": "CloseWindow", "delayMs": 2000},
+        ])
+
+    def test_runs_to_a_clean_exit(self):
+        self.assertEqual(self.shell.exit_code, 0, self.shell.stderr)
+        self.assertEqual(self.shell.stderr, "")
+        # The main window's destruction releases the controller.
+        self.assertEqual(len(self.shell.named("ICoreWebView2Controller::Close")), 1)
+
+    def test_environment_is_created_for_the_users_data_folder(self):
+        [created] = self.shell.named("CreateWebViewEnvironmentWithOptionsInternal")
+        self.assertRegex(created["userDataFolder"],
+                         r"^C:\\users\\[^\\]+\\AppData\\Local\\com\.fendrel\.desktop$")
+        options = created["options"]
+        self.assertEqual(options["additionalBrowserArguments"],
+                         "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+                         "--autoplay-policy=no-user-gesture-required")
+        self.assertRegex(options["language"], r"^[a-z]{2,3}(-[A-Za-z0-9]+)*$")
+        self.assertFalse(options["areBrowserExtensionsEnabled"])
+        self.assertEqual(options["scrollBarStyle"], 0)
+        [private] = self.shell.named("ICoreWebView2ControllerOptions::put_IsInPrivateModeEnabled")
+        self.assertFalse(private["value"])
+        [controller] = self.shell.named("ICoreWebView2Environment::CreateCoreWebView2Controller")
+        self.assertTrue(controller["parentIsWindow"])
+
+    def test_settings_have_the_specified_values(self):
+        expected = {
+            "ICoreWebView2Settings::put_IsStatusBarEnabled": False,
+            "ICoreWebView2Settings::put_AreDefaultContextMenusEnabled": True,
+            "ICoreWebView2Settings::put_IsZoomControlEnabled": False,
+            "ICoreWebView2Settings::put_AreDevToolsEnabled": False,
+            "ICoreWebView2Settings::put_IsScriptEnabled": True,
+            "ICoreWebView2Settings4::put_IsGeneralAutofillEnabled": True,
+            "ICoreWebView2Settings5::put_IsPinchZoomEnabled": False,
+            "ICoreWebView2Settings6::put_IsSwipeNavigationEnabled": False,
+            "ICoreWebView2Settings9::put_IsNonClientRegionSupportEnabled": True,
+            "ICoreWebView2Profile::put_PreferredColorScheme": 1,  # light, as Wine's theme
+            "ICoreWebView2Controller::put_IsVisible": True,
+            "ICoreWebView2Controller4::put_AllowExternalDrop": False,
+        }
+        for call, value in expected.items():
+            with self.subTest(call=call):
+                self.assertEqual([c["value"] for c in self.shell.named(call)], [value])
+        # Left at the browser's defaults.
+        for call in ("ICoreWebView2Settings3::put_AreBrowserAcceleratorKeysEnabled",
+                     "ICoreWebView2Settings2::put_UserAgent"):
+            self.assertEqual(self.shell.named(call), [], call)
+        [focus] = self.shell.named("ICoreWebView2Controller::MoveFocus")
+        self.assertEqual(focus["reason"], 0)
+
+    def test_page_bridge_is_registered_before_the_first_navigation(self):
+        scripts = [c["script"] for c in self.shell.named(
+            "ICoreWebView2::AddScriptToExecuteOnDocumentCreated")]
+        self.assertEqual(scripts[0], CHANNEL_SCRIPT)
+        # Marker, request transport, metadata, core bundle, then the path, event and window
+        # modules, each told apart by what only it defines.
+        markers = ["'isSorel'", "const invokeKey", "'metadata'", "convertFileSrc",
+                   "'path'", "__SOREL_EVENT_PLUGIN_INTERNALS__", "data-sorel-drag-region"]
+        self.assertEqual(len(scripts), 1 + len(markers))
+        for script, marker in zip(scripts[1:], markers):
+            self.assertIn(marker, script)
+        filters = self.shell.named(
+            "ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds")
+        self.assertEqual([(f["uri"], f["context"], f["kinds"]) for f in filters],
+                         [("http://ipc.*", 0, 0xFFFFFFFF), ("http://sorel.*", 0, 0xFFFFFFFF)])
+        [navigate] = self.shell.named("ICoreWebView2::Navigate")
+        self.assertEqual(navigate["uri"], START_URL)
+        navigated = self.shell.index("ICoreWebView2::Navigate")
+        for call in ("ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
+                     "ICoreWebView2::add_WebMessageReceived",
+                     "ICoreWebView2::add_WebResourceRequested",
+                     "ICoreWebView2::add_NavigationStarting",
+                     "ICoreWebView2::add_NewWindowRequested",
+                     "ICoreWebView2::add_WindowCloseRequested",
+                     "ICoreWebView2Settings::put_IsScriptEnabled"):
+            self.assertLess(self.shell.last_index(call), navigated, call)
+        self.assertLess(self.shell.index("ICoreWebView2::add_WebMessageReceived"),
+                        self.shell.index("ICoreWebView2_22::"
+                                       "AddWebResourceRequestedFilterWithRequestSourceKinds"))
+
+    def test_web_view_fills_the_client_area(self):
+        bounds = self.shell.named("ICoreWebView2Controller::put_Bounds")
+        self.assertTrue(bounds)
+        left, top, right, bottom = bounds[0]["value"]
+        self.assertEqual((left, top), (0, 0))
+        self.assertGreater(right, 1024)
+        self.assertGreater(bottom, 640)
+
+    def answered(self, uri):
+        found = [c for c in self.shell.named("event:WebResourceRequested") if c["uri"] == uri]
+        self.assertEqual(len(found), 1, uri)
+        return found[0]
+
+    def test_remote_scheme_request_is_refused(self):
+        response = self.answered("http://ipc.localhost/plugin%3Aapp%7Cversion")["response"]
+        self.assertEqual(response["status"], 200)
+        self.assertIn("Sorel-Response: error", response["headers"])
+        self.assertIn("Access-Control-Allow-Origin: *", response["headers"])
+        self.assertEqual(json.loads(response["body"]),
+                         "Command plugin:app|version not allowed by ACL")
+
+    def test_request_body_reaches_the_handler_whole(self):
+        # A body cut anywhere before its last byte is not JSON, and would be answered 500.
+        response = self.answered("http://ipc.localhost/big")["response"]
+        self.assertEqual(response["status"], 200, response["body"])
+        self.assertEqual(json.loads(response["body"]), "Command big not allowed by ACL")
+
+    def test_content_scheme_has_no_pages(self):
+        response = self.answered("http://sorel.localhost/index.html")["response"]
+        self.assertEqual((response["status"], response["body"]), (404, ""))
+
+    def test_other_requests_are_left_to_the_browser(self):
+        request = self.answered(REMOTE_PAGE + "/api/records")
+        self.assertEqual(request.get("filtered"), False)
+        self.assertNotIn("response", request)
+
+    def test_posted_message_is_answered_by_script(self):
+        scripts = [c["script"] for c in self.shell.named("ICoreWebView2::ExecuteScript")]
+        self.assertEqual(scripts, ['window.__SOREL_INTERNALS__.runCallback(12, '
+                                   '"Command plugin:app|version not allowed by ACL")'])
+
+    def test_new_window_request_opens_nothing(self):
+        [event] = self.shell.named("event:NewWindowRequested")
+        self.assertTrue(event["handled"])
+
+    def test_navigation_of_the_hosted_application_proceeds(self):
+        [event] = self.shell.named("event:NavigationStarting")
+        self.assertFalse(event["cancel"])
+
+
+class PageClosingItself(unittest.TestCase):
+    def test_only_the_web_view_goes(self):
+        run = Run([{"event": "WindowCloseRequested"}, {"event": "CloseWindow", "delayMs": 1000}])
+        [state] = run.named("windows")
+        self.assertEqual(state, {"call": "windows", "hostWindowExists": False,
+                                 "topLevelWindowExists": True})
+        # The user can still close the empty window, which ends the program.
+        self.assertEqual(run.exit_code, 0, run.stderr)
+
+
+class StartupFailures(unittest.TestCase):
+    def test_without_a_runtime_the_dialog_explains_and_the_program_ends(self):
+        run = Run([], runtime=False, probe=[DIALOG_PROBE, "Error"])
+        self.assertEqual(run.probe.returncode, 0, run.probe.stdout)
+        lines = run.probe.stdout.splitlines()
+        self.assertIn("Button: OK", lines)
+        link = "https://developer.microsoft.com/en-us/microsoft-edge/webview2"
+        self.assertIn(
+            "Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it "
+            f'from <A href="{link}">{link}</A>\n\nYou may have it installed on another user '
+            "account, but it is not available for this one.", run.probe.stdout)
+        self.assertEqual(run.exit_code, 101)
+        self.assertIn("Failed to setup app: Could not find the webview runtime, make sure it is "
+                      "installed", run.stderr)
+        self.assertEqual(run.calls, [])
+
+    def test_failing_runtime_steps_end_the_program_with_their_hresult(self):
+        cases = [("environment", "0x80070005", "Could not create the WebView2 environment"),
+                 ("controller", "0x8007139F", "Could not create the WebView2 controller")]
+        for step, code, text in cases:
+            with self.subTest(step=step):
+                run = Run([], env={"FAKE_WEBVIEW2_FAIL": f"{step}:{code}"})
+                self.assertEqual(run.exit_code, 101)
+                self.assertIn("Failed to setup app: " + text, run.stderr)
+                self.assertIn(f"(HRESULT {code})", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
