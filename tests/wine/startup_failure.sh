@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test build of fendrel.exe that fails during start-up and checks that it ends with exit
-# code 101, writes each expected text to standard error, and opens no window.
+# code 101 (or EXPECTED_EXIT_CODE), writes each expected text to standard error, and opens no
+# window.
 #   startup_failure.sh <exe> <expected text>...
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -20,8 +21,9 @@ echo "standard error:"
 cat "$err"
 
 failed=0
-if [ "$status" != 101 ]; then
-    echo "FAILED: expected exit code 101"
+expected=${EXPECTED_EXIT_CODE:-101}
+if [ "$status" != "$expected" ]; then
+    echo "FAILED: expected exit code $expected"
     failed=1
 fi
 for text in "$@"; do
