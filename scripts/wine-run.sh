@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# No installer prompts for .NET or the HTML engine (they would wait for a click forever), and
+# no debugger on a crash (it would wait for one too): a crash is a failed run.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEARCH=win64
 

@@ -22,7 +22,6 @@ namespace fendrel::base {
 namespace {
 
 constexpr int kEof = -1;
-constexpr std::size_t kScratchKeep = 64 * 1024;  // larger buffers are released after a parse
 
 enum class State : std::uint8_t {
     scheme_start,
@@ -47,41 +46,13 @@ enum class State : std::uint8_t {
     fragment,
 };
 
+// The working buffers of one parse. Each parse has its own: a per-thread set would need a
+// thread-local object with a destructor, which MinGW's runtime may run after the thread's
+// storage is gone.
 struct Scratch {
     std::string decoded;  // the input with ill-formed UTF-8 replaced, when needed
     std::string cleaned;  // the input without tabs and newlines, when needed
     std::string scheme, username, password, path, query, fragment, buffer;
-    bool busy = false;
-
-    void release() {
-        for (std::string* s : {&decoded, &cleaned, &scheme, &username, &password, &path, &query,
-                               &fragment, &buffer}) {
-            s->clear();
-            if (s->capacity() > kScratchKeep)
-                s->shrink_to_fit();
-        }
-    }
-};
-
-thread_local Scratch t_scratch;
-
-class ScratchLease {
-public:
-    ScratchLease() : scratch_(t_scratch.busy ? &local_ : &t_scratch) {
-        scratch_->busy = true;
-        scratch_->release();
-    }
-    ~ScratchLease() {
-        scratch_->release();
-        scratch_->busy = false;
-    }
-    ScratchLease(const ScratchLease&) = delete;
-    ScratchLease& operator=(const ScratchLease&) = delete;
-    Scratch& operator*() const { return *scratch_; }
-
-private:
-    Scratch local_;
-    Scratch* scratch_;
 };
 
 bool is_ascii_alpha(int c) {
@@ -204,7 +175,7 @@ bool replace_ill_formed_utf8(std::string_view in, std::string& out) {
 }  // namespace
 
 class UrlBuilder {
-public:
+  public:
     static Result<Url> parse(std::string_view raw, const Url* base);
 };
 
@@ -213,8 +184,7 @@ Result<Url> Url::parse(std::string_view input, const Url* base) {
 }
 
 Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
-    ScratchLease lease;
-    Scratch& s = *lease;
+    Scratch s;
     auto fail = [](std::string_view why) -> Result<Url> {
         return std::unexpected(Error(std::string(why)));
     };

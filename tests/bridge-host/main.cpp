@@ -13,8 +13,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: bridge-host [--local-page]\n"
-    "  --local-page  compile in a test page, served at http://sorel.localhost/index.html\n";
+    "usage: bridge-host [--local-page] [--echo-command]\n"
+    "  --local-page    compile in a test page, served at http://sorel.localhost/index.html\n"
+    "  --echo-command  the application answers its command \"echo\" with the request's payload\n";
 
 fendrel::app::EmbeddedAssets local_assets() {
     fendrel::app::EmbeddedAssets assets;
@@ -22,6 +23,20 @@ fendrel::app::EmbeddedAssets local_assets() {
     assets.add("index.html",
                {fendrel::base::Bytes(page.begin(), page.end()), "text/html; charset=utf-8"});
     return assets;
+}
+
+// An application command that answers with what it was sent, so that tests can ask for answers
+// of any size and kind. The product's own handler declines every command.
+fendrel::bridge::HandleResult echo_command(fendrel::bridge::InvokeRequest request,
+                                           fendrel::bridge::Responder responder,
+                                           const fendrel::bridge::Invocation&) {
+    if (request.command != "echo")
+        return fendrel::bridge::Declined{std::move(responder)};
+    if (auto* bytes = std::get_if<fendrel::base::Bytes>(&request.body))
+        std::move(responder)(fendrel::bridge::BytesAnswer{std::move(*bytes)});
+    else
+        std::move(responder)(fendrel::bridge::json_answer(std::get<nlohmann::json>(request.body)));
+    return fendrel::bridge::Handled{};
 }
 
 int fail(const std::string& message) {
@@ -33,10 +48,13 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     bool local_page = false;
+    bool echo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--local-page") {
             local_page = true;
+        } else if (argument == "--echo-command") {
+            echo = true;
         } else {
             std::fputs(kUsage.data(), stderr);
             return argument == "--help" ? 0 : 2;
@@ -46,6 +64,8 @@ int main(int argc, char** argv) {
     auto builder = fendrel::app::create_app_builder();
     if (!builder)
         return fail(builder.error().diagnostic());
+    if (echo)
+        builder->command_handler = echo_command;
     auto builtins = local_page ? fendrel::app::construct_builtins(nullptr, local_assets())
                                : fendrel::app::construct_builtins(nullptr);
     if (!builtins)

@@ -212,3 +212,79 @@ describe('page bridge of the shell', { skip }, () => {
         await page.close();
     });
 });
+
+describe('large answers', { skip }, () => {
+    let browser;
+    let host;
+
+    before(async () => {
+        browser = await launchBrowser();
+        host = new BridgeHost(hostPath, ['--echo-command']);
+    });
+    after(async () => {
+        await browser?.close();
+        await host?.close();
+    });
+
+    // An answer well over the 8192 bytes above which message answers travel as channel data.
+    const payload = { rows: Array.from({ length: 400 }, (_, i) => ({ id: i, name: `row ${i}` })) };
+
+    test('a large answer to a plain message is parked and fetched whole', limits, async () => {
+        const key = (await host.request({ kind: 'key' })).key;
+        const { page, messages, schemeRequests, evalErrors } = await openHostPage(
+            browser.context,
+            host,
+            { url: LOCAL_URL },
+        );
+        assert.ok(JSON.stringify(payload).length > 8192);
+        // A message of the page's own, not a fallback of the scheme: its answer may use the
+        // channel.
+        const answer = await page.evaluate(
+            ([payload, key]) =>
+                new Promise((resolve, reject) => {
+                    const bridge = window.__SOREL_INTERNALS__;
+                    window.ipc.postMessage(
+                        JSON.stringify({
+                            cmd: 'echo',
+                            callback: bridge.transformCallback(resolve, true),
+                            error: bridge.transformCallback(reject, true),
+                            payload,
+                            __SOREL_INVOKE_KEY__: key,
+                        }),
+                    );
+                }),
+            [payload, key],
+        );
+        assert.deepEqual(answer, payload);
+        assert.deepEqual(
+            messages.map((text) => JSON.parse(text).cmd),
+            ['echo'],
+        );
+        // The answer named a channel; the page fetched its data over the scheme.
+        assert.equal(schemeRequests.length, 1);
+        const channel = schemeRequests[0].headers['sorel-channel-id'];
+        assert.match(String(channel), /^\d+$/);
+        assert.deepEqual(evalErrors, []);
+        // Fetched data is gone: a second fetch of the same channel finds nothing.
+        assert.deepEqual(await invokeIn(page, FETCH_COMMAND, {}, channelId(channel)), {
+            rejected: 'data not found',
+        });
+        await page.close();
+    });
+
+    test('a large answer by scheme comes in the response itself', limits, async () => {
+        const { page, schemeRequests, messages } = await openHostPage(browser.context, host, {
+            url: LOCAL_URL,
+        });
+        assert.deepEqual(await invokeIn(page, 'echo', payload), { resolved: payload });
+        const bytes = new Uint8Array(20000).map((_, i) => i % 251);
+        const echoed = await page.evaluate(async (values) => {
+            const answer = await window.__SOREL_INTERNALS__.invoke('echo', new Uint8Array(values));
+            return Array.from(new Uint8Array(answer));
+        }, Array.from(bytes));
+        assert.deepEqual(echoed, Array.from(bytes));
+        assert.equal(schemeRequests.length, 2);
+        assert.equal(messages.length, 0);
+        await page.close();
+    });
+});

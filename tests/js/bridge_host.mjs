@@ -27,8 +27,8 @@ export class BridgeHost {
     #stderr = '';
     #exited;
 
-    constructor(path) {
-        this.#process = spawn(path, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    constructor(path, args = []) {
+        this.#process = spawn(path, args, { stdio: ['pipe', 'pipe', 'pipe'] });
         this.#process.stderr.setEncoding('utf8');
         this.#process.stderr.on('data', (chunk) => {
             this.#stderr += chunk;

@@ -21,7 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 shared_prefix=${WINEPREFIX:-$root/build/wine-prefix}
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" WINEDEBUG=-all
 if [ "$dpi" != 96 ]; then
     # Make sure the shared prefix exists, then copy it: files hard-linked (Wine does not change
     # them in place), the registry copied for real.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/url_host.hpp"
@@ -508,6 +509,27 @@ TEST(Url, ScrambledInputsParseBackToThemselves) {
         ASSERT_EQ(rebuilt, href) << input;
     }
     EXPECT_GT(parsed, 10000);
+}
+
+// Threads that parse and then end: a parser that keeps per-thread buffers alive until thread
+// exit crashed there under MinGW's runtime, which may free a thread's storage before running
+// the destructors of its thread-local objects.
+TEST(Url, ThreadsThatParsedEndCleanly) {
+    const std::string long_part(300, 'p');
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&long_part, t] {
+                const auto url =
+                    Url::parse("https://user:" + long_part + "@example.org/" + long_part +
+                               "?q=" + long_part + "#" + std::to_string(t));
+                EXPECT_TRUE(url);
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
 }
 
 }  // namespace
