@@ -161,6 +161,14 @@ void Controller::raise_scripted_events() {
         } else if (name == "LostFocus") {
             lost_focus_.raise(sender, static_cast<IUnknown*>(nullptr));
             log_call("event:LostFocus");
+        } else if (name == "ShowWindow") {
+            // The user minimises, maximises or restores the window (ShowWindow's command).
+            const int command = event.at("command").get<int>();
+            ShowWindow(top, command);
+            RECT client{};
+            GetClientRect(top, &client);
+            log_call("event:ShowWindow",
+                     {{"command", command}, {"client", {client.right, client.bottom}}});
         } else if (name == "CloseWindow") {
             // Later, from another thread, as a user would close the window after a while.
             const DWORD delay = event.value("delayMs", 500);

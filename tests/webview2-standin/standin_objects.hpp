@@ -276,7 +276,9 @@ class WebView final : public DefaultICoreWebView2_22 {
 // "...", "message": <JSON>}, {"event": "NewWindowRequested", "uri": "..."},
 // "WindowCloseRequested", "DocumentTitleChanged", {"event": "ContainsFullScreenElementChanged",
 // "value": true}, "GotFocus", "LostFocus", {"event": "WebResourceRequested", "method": "POST",
-// "uri": "...", "headers": [["Name", "value"], ...], "body": "..."}, and {"event": "CloseWindow",
+// "uri": "...", "headers": [["Name", "value"], ...], "body": "..."}, {"event": "ShowWindow",
+// "command": 6}, which shows the web view's top-level window as ShowWindow's command says and
+// logs its client size, and {"event": "CloseWindow",
 // "delayMs": 500}, which asks the web view's top-level window to close after a while. Any
 // "$INVOKE_KEY" in their texts becomes the invoke key of the page scripts. They are raised after
 // each Navigate, through the message queue.

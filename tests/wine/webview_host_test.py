@@ -237,6 +237,36 @@ class CreationAndPages(unittest.TestCase):
         self.assertFalse(event["cancel"])
 
 
+class WindowStates(unittest.TestCase):
+    def test_web_view_covers_the_client_area_in_every_state_but_minimised(self):
+        minimize, maximize, restore = 6, 3, 9
+        run = Run([{"event": "ShowWindow", "command": command}
+                   for command in (restore, minimize, restore, maximize, minimize)] +
+                  [{"event": "CloseWindow", "delayMs": 1000}])
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        # After each change, the last bounds the web view was given.
+        bounds = None
+        seen = []
+        for call in run.calls:
+            if call["call"] == "ICoreWebView2Controller::put_Bounds":
+                bounds = call["value"]
+            elif call["call"] == "event:ShowWindow":
+                seen.append((call["command"], call["client"], bounds))
+        self.assertEqual(len(seen), 5)
+        restored = seen[0][1]
+        self.assertNotEqual(restored, seen[3][1], "maximised and restored sizes differ")
+        before = None
+        for command, client, last in seen:
+            with self.subTest(command=command, client=client):
+                if command == minimize:
+                    # Untouched: still the bounds from before minimising.
+                    self.assertEqual(last, before)
+                    self.assertNotEqual(client, last[2:])
+                else:
+                    self.assertEqual(last, [0, 0, *client])
+            before = last
+
+
 class PageClosingItself(unittest.TestCase):
     def test_only_the_web_view_goes(self):
         run = Run([{"event": "WindowCloseRequested"}, {"event": "CloseWindow", "delayMs": 1000}])

@@ -14,7 +14,7 @@ void TaskQueue::post(Task task) {
     PostMessageW(target_, message_, 0, 0);
 }
 
-void TaskQueue::run_pending() {
+void TaskQueue::run_pending(const std::function<void()>& after_each) {
     std::deque<Task> ready;
     {
         const std::lock_guard lock(mutex_);
@@ -22,6 +22,9 @@ void TaskQueue::run_pending() {
     }
     for (Task& task : ready) {
         task();
+        if (after_each) {
+            after_each();
+        }
     }
 }
 

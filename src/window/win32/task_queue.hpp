@@ -17,8 +17,9 @@ class TaskQueue {
     // `message_name` names the registered message posted to `target` for each task.
     TaskQueue(HWND target, const wchar_t* message_name);
     void post(Task task);
-    // Main thread: runs what is queued now (work posted meanwhile waits for its own message).
-    void run_pending();
+    // Main thread: runs what is queued now (work posted meanwhile waits for its own message),
+    // calling `after_each` after every task.
+    void run_pending(const std::function<void()>& after_each = nullptr);
     UINT message() const { return message_; }
 
   private:

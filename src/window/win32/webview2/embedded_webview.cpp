@@ -85,7 +85,7 @@ base::Result<std::shared_ptr<EmbeddedWebview>> EmbeddedWebview::create(
                                                      static_cast<HWND>(holder->native_handle()),
                                                      std::move(setup));
     // 3.
-    if (auto made = webview->create_host_window(); !made) {
+    if (auto made = webview->create_host_window(config.visible); !made) {
         return std::unexpected(std::move(made.error()));
     }
     // 4. to 6.
@@ -123,7 +123,7 @@ EmbeddedWebview::~EmbeddedWebview() {
     }
 }
 
-base::Result<void> EmbeddedWebview::create_host_window() {
+base::Result<void> EmbeddedWebview::create_host_window(bool visible) {
     static const ATOM registered = [] {
         WNDCLASSEXW window_class{};
         window_class.cbSize = sizeof(window_class);
@@ -137,10 +137,10 @@ base::Result<void> EmbeddedWebview::create_host_window() {
         return std::unexpected(win32::last_error("Could not register the web view host class"));
     }
     const RECT client = client_rect_of(main_window_);
-    const HWND hwnd =
-        CreateWindowExW(0, kHostWindowClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
-                        client.right - client.left, client.bottom - client.top, main_window_,
-                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND hwnd = CreateWindowExW(0, kHostWindowClass, L"",
+                                      WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0U), 0,
+                                      0, client.right - client.left, client.bottom - client.top,
+                                      main_window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd == nullptr) {
         return std::unexpected(win32::last_error("Could not create the web view host window"));
     }
@@ -676,8 +676,7 @@ LRESULT CALLBACK EmbeddedWebview::task_subclass(HWND hwnd, UINT message, WPARAM 
                                                 LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
     auto* tasks = reinterpret_cast<win32::TaskQueue*>(data);
     if (message == tasks->message()) {
-        tasks->run_pending();
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_INTERNALPAINT);
+        tasks->run_pending([hwnd] { RedrawWindow(hwnd, nullptr, nullptr, RDW_INTERNALPAINT); });
         return 0;
     }
     if (message == WM_NCDESTROY) {

@@ -58,7 +58,7 @@ class EmbeddedWebview final : public HostedWebview,
     HWND host_window() const { return host_window_; }
 
   private:
-    base::Result<void> create_host_window();
+    base::Result<void> create_host_window(bool visible);
     base::Result<void> create_controller(const app::WindowConfig& config);
     base::Result<void> initialise(const app::WindowConfig& config);
     base::Result<void> register_page_bridge();
