@@ -665,6 +665,7 @@ LRESULT CALLBACK EmbeddedWebview::main_window_subclass(HWND hwnd, UINT message, 
             RemoveWindowSubclass(hwnd, &EmbeddedWebview::main_window_subclass, id);
             self->main_window_subclassed_ = false;
             self->release();
+            self->host_window_ = nullptr;  // goes with the main window
             break;
         default:
             break;
