@@ -59,8 +59,10 @@ void check_recompiles(const UrlPattern& pattern, base::UrlPatternOptions options
     init.hostname = pattern.hostname();
     init.port = pattern.port();
     init.pathname = pattern.pathname();
-    init.search = pattern.search();
-    init.hash = pattern.hash();
+    // An init record's search and hash lose one leading "?" and "#", as a URL's do, so a
+    // component pattern that itself begins with one is given with the prefix in front.
+    init.search = "?" + pattern.search();
+    init.hash = "#" + pattern.hash();
     auto again = UrlPattern::compile(init, options);
     FENDREL_FUZZ_CHECK(again.has_value(),
                        "its own pattern strings do not compile: " + printable(describe(pattern)) +
