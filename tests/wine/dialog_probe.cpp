@@ -9,19 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "window/win32/system_error.hpp"
+
 namespace {
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                        nullptr, nullptr);
-    return result;
-}
+using fendrel::window::win32::to_utf8;
 
 std::wstring text_of(HWND window) {
     // Another process's controls answer WM_GETTEXT themselves; a bounded wait keeps a hung
@@ -57,10 +49,10 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     if (dialog == nullptr) {
-        std::printf("FAILED: no dialog captioned \"%s\" appeared\n", utf8(caption).c_str());
+        std::printf("FAILED: no dialog captioned \"%s\" appeared\n", to_utf8(caption).c_str());
         return 1;
     }
-    std::printf("dialog: %s\n", utf8(text_of(dialog)).c_str());
+    std::printf("dialog: %s\n", to_utf8(text_of(dialog)).c_str());
 
     std::vector<HWND> controls;
     EnumChildWindows(
@@ -73,7 +65,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND ok = nullptr;
     for (const HWND control : controls) {
         const std::wstring text = text_of(control);
-        std::printf("%s: %s\n", utf8(class_of(control)).c_str(), utf8(text).c_str());
+        std::printf("%s: %s\n", to_utf8(class_of(control)).c_str(), to_utf8(text).c_str());
         if (_wcsicmp(class_of(control).c_str(), L"Button") == 0 &&
             (text == L"OK" || text == L"&OK")) {
             ok = control;

@@ -160,23 +160,9 @@ base::Result<void> EmbeddedWebview::create_controller(const app::WindowConfig& c
     }
     environment_ = std::move(*environment);
 
-    struct Completion {
-        bool arrived = false;
-        HRESULT result = E_PENDING;
-        ComPtr<ICoreWebView2Controller> controller;
-    };
-    auto completion = std::make_shared<Completion>();
-    const auto handler = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [completion](HRESULT result, ICoreWebView2Controller* controller) {
-            completion->arrived = true;
-            completion->result = result;
-            completion->controller = controller;
-        });
-
-    HRESULT started = S_OK;
+    ComPtr<ICoreWebView2ControllerOptions> options;
     ComPtr<ICoreWebView2Environment10> environment10;
     if (SUCCEEDED(environment_.As(&environment10))) {
-        ComPtr<ICoreWebView2ControllerOptions> options;
         if (auto done = check(environment10->CreateCoreWebView2ControllerOptions(&options),
                               "Could not create the WebView2 controller options");
             !done) {
@@ -187,24 +173,18 @@ base::Result<void> EmbeddedWebview::create_controller(const app::WindowConfig& c
             !done) {
             return done;
         }
-        started = environment10->CreateCoreWebView2ControllerWithOptions(
-            host_window_, options.Get(), handler.Get());
-    } else {
-        started = environment_->CreateCoreWebView2Controller(host_window_, handler.Get());
     }
-    if (auto done = check(started, "Could not create the WebView2 controller"); !done) {
-        return done;
+    using Handler = ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
+    auto controller = create_and_wait<Handler, ICoreWebView2Controller>(
+        "Could not create the WebView2 controller", [&](Handler* handler) {
+            return options ? environment10->CreateCoreWebView2ControllerWithOptions(
+                                 host_window_, options.Get(), handler)
+                           : environment_->CreateCoreWebView2Controller(host_window_, handler);
+        });
+    if (!controller) {
+        return std::unexpected(std::move(controller.error()));
     }
-    if (auto waited = pump_messages_until([&] { return completion->arrived; }); !waited) {
-        return std::unexpected(std::move(waited.error()));
-    }
-    if (auto done = check(completion->result, "Could not create the WebView2 controller"); !done) {
-        return done;
-    }
-    if (!completion->controller) {
-        return std::unexpected(win32::com_error("WebView2 created no controller", E_UNEXPECTED));
-    }
-    controller_ = std::move(completion->controller);
+    controller_ = std::move(*controller);
     return {};
 }
 

@@ -58,44 +58,20 @@ COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style(app::ScrollBarStyle style) {
     return COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
 }
 
-// What the creation handler reports; shared with the handler, which may outlive a failed wait.
-struct Completion {
-    bool arrived = false;
-    HRESULT result = E_PENDING;
-    ComPtr<ICoreWebView2Environment> environment;
-};
-
 base::Result<ComPtr<ICoreWebView2Environment>> create_environment(
     const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config) {
     auto options = environment_options_for(config);
     if (!options) {
         return std::unexpected(std::move(options.error()));
     }
-    auto completion = std::make_shared<Completion>();
-    const auto handler = make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [completion](HRESULT result, ICoreWebView2Environment* environment) {
-            completion->arrived = true;
-            completion->result = result;
-            completion->environment = environment;
-        });
     const std::wstring data_folder = folder ? folder->native() : std::wstring();
-    if (const HRESULT result = CreateCoreWebView2EnvironmentWithOptions(
-            nullptr, data_folder.c_str(), options->Get(), handler.Get());
-        FAILED(result)) {
-        return std::unexpected(
-            win32::com_error("Could not create the WebView2 environment", result));
-    }
-    if (auto waited = pump_messages_until([&] { return completion->arrived; }); !waited) {
-        return std::unexpected(std::move(waited.error()));
-    }
-    if (FAILED(completion->result)) {
-        return std::unexpected(
-            win32::com_error("Could not create the WebView2 environment", completion->result));
-    }
-    if (!completion->environment) {
-        return std::unexpected(win32::com_error("WebView2 created no environment", E_UNEXPECTED));
-    }
-    return completion->environment;
+    return create_and_wait<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                           ICoreWebView2Environment>(
+        "Could not create the WebView2 environment",
+        [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+            return CreateCoreWebView2EnvironmentWithOptions(nullptr, data_folder.c_str(),
+                                                            options->Get(), handler);
+        });
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "app/window_config.hpp"
 #include "base/error.hpp"
+#include "window/win32/system_error.hpp"
+#include "window/win32/webview2/callback.hpp"
 #include "window/win32/webview2/webview2_abi.hpp"
 
 // What exists before a web view does: the runtime check, the web view data folder, and the one
@@ -54,5 +56,38 @@ base::Result<Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions>> environmen
 // GetMessage or a quit message ends the wait with an error; the quit is posted again for the
 // thread's own loop.
 base::Result<void> pump_messages_until(const std::function<bool()>& done);
+
+// Starts an asynchronous creation with a completion handler of type `Handler` and dispatches the
+// thread's messages until the handler has run. A failed start, a failed wait and a failed or
+// empty completion are errors; `what` names the step in them.
+template <class Handler, class Object>
+base::Result<Microsoft::WRL::ComPtr<Object>> create_and_wait(
+    const std::string& what, const std::function<HRESULT(Handler*)>& start) {
+    // Shared with the handler, which may outlive a failed wait.
+    struct Completion {
+        bool arrived = false;
+        HRESULT result = E_PENDING;
+        Microsoft::WRL::ComPtr<Object> object;
+    };
+    auto completion = std::make_shared<Completion>();
+    const auto handler = make_callback<Handler>([completion](HRESULT result, Object* object) {
+        completion->arrived = true;
+        completion->result = result;
+        completion->object = object;
+    });
+    if (const HRESULT started = start(handler.Get()); FAILED(started)) {
+        return std::unexpected(win32::com_error(what, started));
+    }
+    if (auto waited = pump_messages_until([&] { return completion->arrived; }); !waited) {
+        return std::unexpected(std::move(waited.error()));
+    }
+    if (FAILED(completion->result)) {
+        return std::unexpected(win32::com_error(what, completion->result));
+    }
+    if (!completion->object) {
+        return std::unexpected(win32::com_error(what, E_UNEXPECTED));
+    }
+    return completion->object;
+}
 
 }  // namespace fendrel::window::webview2
