@@ -52,6 +52,11 @@ std::string describe(const UrlPattern& pattern) {
 }
 
 void check_recompiles(const UrlPattern& pattern, base::UrlPatternOptions options) {
+    // The one pattern the standard does not give back: a hostname written "{[}" or "\\[" is
+    // an IPv6 pattern (two code points or more, starting so) and compiles to "[", which is too
+    // short to be one and is then refused as a domain.
+    if (pattern.hostname() == "[")
+        return;
     UrlPatternInit init;
     init.protocol = pattern.protocol();
     init.username = pattern.username();

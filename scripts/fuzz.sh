@@ -6,7 +6,8 @@
 # SECONDS is the time per target (default 60); TARGET names one of the targets below, with or
 # without its "_fuzzer" suffix (default: all of them, one after the other). What a target learns
 # is kept in <build>/fuzz/corpus/<target> and used again by the next run; a crash or a broken
-# invariant leaves its input in <build>/fuzz/artifacts/<target>/ and makes the script fail.
+# invariant leaves its input in <build>/fuzz/artifacts/<target>/ and makes the script fail. Such
+# inputs, once fixed, go to fuzz/regressions/<target>/, which every run reads too.
 #
 # Environment: FENDREL_FUZZ_BUILD_DIR (default build/fuzz), FENDREL_FUZZ_JOBS (targets run at
 # once, default 1: fuzzing takes a whole core each), FENDREL_FUZZ_ARGS (more libFuzzer options).
@@ -45,10 +46,13 @@ run_target() {
     local name=$1 dir="$build/fuzz"
     local corpus="$dir/corpus/$name" artifacts="$dir/artifacts/$name/" log="$dir/logs/$name.log"
     mkdir -p "$corpus" "$artifacts" "$dir/logs"
+    # Inputs that once broke a target stay in fuzz/regressions/<target>/ and are run every time.
+    local regressions=()
+    [ -d "$root/fuzz/regressions/$name" ] && regressions=("$root/fuzz/regressions/$name")
     # shellcheck disable=SC2086
     if "$dir/${name}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$artifacts" ${FENDREL_FUZZ_ARGS:-} "$corpus" "$dir/seeds/$name" \
-        >"$log" 2>&1; then
+        "${regressions[@]}" >"$log" 2>&1; then
         printf '%-16s ok      %s\n' "$name" "$(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" || echo '?')"
     else
         printf '%-16s FAILED  see %s\n' "$name" "$log"
