@@ -326,14 +326,17 @@ Result<std::string> generate_pattern_string(const PartList& part_list,
             part.modifier == PartModifier::none && next_part && next_part->prefix.empty() &&
             next_part->suffix.empty()) {
             if (next_part->type == PartType::fixed_text) {
-                const DecodedCodePoint first = decode_utf8_at(next_part->value, 0);
-                const std::optional<bool> valid = is_valid_name_code_point(first.value, false);
-                if (!valid) {
-                    return std::unexpected(
-                        unsupported_construct("text after a group name with a code point unknown "
-                                              "to this build's Unicode data"));
+                // Text that canonicalised to nothing cannot read as part of the name.
+                if (!next_part->value.empty()) {
+                    const DecodedCodePoint first = decode_utf8_at(next_part->value, 0);
+                    const std::optional<bool> valid = is_valid_name_code_point(first.value, false);
+                    if (!valid) {
+                        return std::unexpected(unsupported_construct(
+                            "text after a group name with a code point unknown "
+                            "to this build's Unicode data"));
+                    }
+                    needs_grouping = *valid;
                 }
-                needs_grouping = *valid;
             } else {
                 needs_grouping = is_ascii_digit(next_part->name[0]);
             }

@@ -202,6 +202,19 @@ TEST(UrlPattern, NormalisedComponentPatterns) {
     EXPECT_EQ(compile_or_fail("https://x:8a0/").port(), "8");
 }
 
+// Text after a named group that canonicalises to nothing (the URL parser drops tabs and
+// newlines) leaves an empty part, which has no first code point to look at when the pattern
+// string is written back; reading one read past the end of its text.
+TEST(UrlPattern, TextThatCanonicalisesToNothingAfterANamedGroup) {
+    for (const std::string_view pathname : {"/:f\n", "/:f\t\r", "/:f{\n}"}) {
+        SCOPED_TRACE(pathname);
+        const UrlPattern pattern =
+            compile_or_fail(std::string("https://example.org") + std::string(pathname));
+        EXPECT_EQ(pattern.pathname(), "/:f");
+        EXPECT_TRUE(pattern.test("https://example.org/x"));
+    }
+}
+
 TEST(UrlPattern, BaseUrlSuppliesMissingComponents) {
     const UrlPattern relative = compile_or_fail("/api/:name", "https://example.com/app/");
     EXPECT_EQ(relative.protocol(), "https");
