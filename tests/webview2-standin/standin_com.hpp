@@ -48,6 +48,17 @@ HRESULT query_chain(Leaf* self, REFIID iid, void** object) {
                                                                                    \
   public:
 
+// add_ and remove_ of one event: logged, kept in `list` (a HandlerList).
+#define FENDREL_STANDIN_EVENT(Class, Interface, Event, Handler, list)             \
+    HRESULT Class::add_##Event(Handler* handler, EventRegistrationToken* token) { \
+        log_call(#Interface "::add_" #Event);                                     \
+        return list.add(handler, token);                                          \
+    }                                                                             \
+    HRESULT Class::remove_##Event(EventRegistrationToken token) {                 \
+        log_call(#Interface "::remove_" #Event);                                  \
+        return list.remove(token);                                                \
+    }
+
 // Copies a value to an out-parameter.
 template <class Value>
 HRESULT read(const Value& value, Value* out) {

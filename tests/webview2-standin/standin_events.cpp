@@ -9,16 +9,6 @@ namespace fendrel::standin {
 
 using window::webview2::copy_to_out;
 
-#define FENDREL_STANDIN_EVENT(Class, Interface, Event, Handler, list)             \
-    HRESULT Class::add_##Event(Handler* handler, EventRegistrationToken* token) { \
-        log_call(#Interface "::add_" #Event);                                     \
-        return list.add(handler, token);                                          \
-    }                                                                             \
-    HRESULT Class::remove_##Event(EventRegistrationToken token) {                 \
-        log_call(#Interface "::remove_" #Event);                                  \
-        return list.remove(token);                                                \
-    }
-
 FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, ContentLoading,
                       ICoreWebView2ContentLoadingEventHandler, content_loading_)
 FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, NavigationCompleted,

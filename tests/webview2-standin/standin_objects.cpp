@@ -98,33 +98,12 @@ HRESULT WebView::ExecuteScript(LPCWSTR javaScript,
     return S_OK;
 }
 
-HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                                        EventRegistrationToken* token) {
-    log_call("ICoreWebView2::add_NavigationStarting");
-    return navigation_starting_.add(handler, token);
-}
-HRESULT WebView::remove_NavigationStarting(EventRegistrationToken token) {
-    log_call("ICoreWebView2::remove_NavigationStarting");
-    return navigation_starting_.remove(token);
-}
-HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                        EventRegistrationToken* token) {
-    log_call("ICoreWebView2::add_NewWindowRequested");
-    return new_window_requested_.add(handler, token);
-}
-HRESULT WebView::remove_NewWindowRequested(EventRegistrationToken token) {
-    log_call("ICoreWebView2::remove_NewWindowRequested");
-    return new_window_requested_.remove(token);
-}
-HRESULT WebView::add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
-                                          EventRegistrationToken* token) {
-    log_call("ICoreWebView2::add_WindowCloseRequested");
-    return window_close_requested_.add(handler, token);
-}
-HRESULT WebView::remove_WindowCloseRequested(EventRegistrationToken token) {
-    log_call("ICoreWebView2::remove_WindowCloseRequested");
-    return window_close_requested_.remove(token);
-}
+FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, NavigationStarting,
+                      ICoreWebView2NavigationStartingEventHandler, navigation_starting_)
+FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, NewWindowRequested,
+                      ICoreWebView2NewWindowRequestedEventHandler, new_window_requested_)
+FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, WindowCloseRequested,
+                      ICoreWebView2WindowCloseRequestedEventHandler, window_close_requested_)
 
 Controller::Controller(HWND parent) : parent_(parent) {
     webview_->set_after_navigate([this] { raise_scripted_events(); });
@@ -199,24 +178,11 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
     log_call("ICoreWebView2Controller::MoveFocus", {{"reason", static_cast<int>(reason)}});
     return S_OK;
 }
-HRESULT Controller::add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
-                                 EventRegistrationToken* token) {
-    log_call("ICoreWebView2Controller::add_GotFocus");
-    return got_focus_.add(handler, token);
-}
-HRESULT Controller::remove_GotFocus(EventRegistrationToken token) {
-    log_call("ICoreWebView2Controller::remove_GotFocus");
-    return got_focus_.remove(token);
-}
-HRESULT Controller::add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
-                                  EventRegistrationToken* token) {
-    log_call("ICoreWebView2Controller::add_LostFocus");
-    return lost_focus_.add(handler, token);
-}
-HRESULT Controller::remove_LostFocus(EventRegistrationToken token) {
-    log_call("ICoreWebView2Controller::remove_LostFocus");
-    return lost_focus_.remove(token);
-}
+FENDREL_STANDIN_EVENT(Controller, ICoreWebView2Controller, GotFocus,
+                      ICoreWebView2FocusChangedEventHandler, got_focus_)
+FENDREL_STANDIN_EVENT(Controller, ICoreWebView2Controller, LostFocus,
+                      ICoreWebView2FocusChangedEventHandler, lost_focus_)
+
 HRESULT Controller::get_ParentWindow(HWND* parent) {
     return read(parent_, parent);
 }
