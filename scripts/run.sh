@@ -3,6 +3,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+# --demo: a local stand-in of the hosted sign-in page and the Linux build pointed at it.
+if [ "${1:-}" = --demo ]; then
+    exec scripts/demo.sh
+fi
 scripts/setup.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target fendrel

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the Linux shell with its test-only hooks and the raw-engine program, then runs the
+# end-to-end test on a virtual screen with a window manager and prints the figures.
+#   scripts/linux-e2e.sh [e2e.py options, e.g. --idle-seconds 60]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+cmake --preset linux-e2e >/dev/null
+cmake --build --preset linux-e2e
+exe=$(find build/linux-e2e/src -name fendrel -type f -perm -u+x -print -quit)
+[ -n "$exe" ] || { echo "no fendrel executable in build/linux-e2e" >&2; exit 1; }
+exec tests/linux/on_xvfb.sh python3 tests/linux/e2e.py --exe "$exe" \
+    --raw-engine build/linux-e2e/benchmarks/raw_engine/raw_engine "$@"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X screen with a window manager, so that maximising, restoring and
+# the minimum size of windows are real.
+#   tests/linux/on_xvfb.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ -z "${FENDREL_ON_XVFB:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+        env FENDREL_ON_XVFB=1 bash "${BASH_SOURCE[0]}" "$@"
+fi
+# No accessibility bus on a test screen: GTK would look for one.
+export NO_AT_BRIDGE=1
+openbox --sm-disable --config-file "$here/openbox-rc.xml" >/dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true' EXIT
+for _ in $(seq 1 300); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null || { echo "openbox did not start" >&2; exit 1; }
+"$@"
