@@ -311,7 +311,7 @@ def run_shell(args, checks, server, data_home, directory):
                 if args.proc:
                     figures["idle"] = idle_wakeups(program.pid, args.idle_seconds)
             find_and_close(args, program, window)
-            checks.expect(program.wait_exit(), 0, "closed through the window manager, it exits 0")
+            checks.expect(program.wait_exit(), 0, "closed as a user closes it, it exits 0")
         finally:
             program.kill()
     checks.check(len(set(keys)) == len(keys), "each start draws its own invoke key")
