@@ -119,7 +119,10 @@ def peak_memory_kib(pid):
 
 def check_loaded(checks, loaded, server):
     checks.expect(loaded["href"], server.login_url, "the window shows the sign-in page")
-    checks.check(loaded["ipcFrozen"], "window.ipc is frozen before the page's scripts run")
+    checks.check(loaded["ipcFrozen"] and loaded["ipcMembers"] == ["postMessage"],
+                 "window.ipc is frozen, with only postMessage, before the page's scripts run")
+    checks.check(loaded["isSorel"] and loaded["labels"] == ["main", "main"],
+                 "the bridge is there, in window and web view \"main\"")
     first = loaded["first"]
     checks.expect((first["how"], first["value"]),
                   ("rejected", page_calls.refusal("plugin:app|version")),

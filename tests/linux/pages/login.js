@@ -204,6 +204,11 @@ async function main() {
         first,
         firstOverScheme: seen.schemeRequests > 0,
         ipcFrozen: Object.isFrozen(window.ipc),
+        ipcMembers: Object.getOwnPropertyNames(window.ipc),
+        isSorel: window.isSorel === true,
+        labels: bridge.metadata
+            ? [bridge.metadata.currentWindow.label, bridge.metadata.currentWebview.label]
+            : null,
     });
     const signIn = keepSignIn();
     await report('sign-in', signIn);
