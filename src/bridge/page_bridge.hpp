@@ -15,6 +15,7 @@
 #include "bridge/module_registry.hpp"
 #include "bridge/modules/event_module.hpp"
 #include "bridge/origin.hpp"
+#include "bridge/platform_profile.hpp"
 #include "bridge/scheme_handler.hpp"
 #include "bridge/script_list.hpp"
 #include "window/window_interface.hpp"
@@ -31,6 +32,7 @@ struct PageBridgeParts {
     PrototypeFreeze freeze_prototype = PrototypeFreeze::off;
     std::shared_ptr<const app::EmbeddedAssets> assets;
     std::shared_ptr<const window::WindowRegistry> windows;
+    PlatformProfile platform = this_platform();
 };
 
 // The page bridge of the running application: the modules, the dispatcher and the channel
@@ -58,8 +60,10 @@ class PageBridge {
     const Dispatcher& dispatcher() const { return *dispatcher_; }
     OriginClassifier& origins() { return *origins_; }
     const std::shared_ptr<ChannelDataQueue>& channels() const { return channels_; }
+    const PlatformProfile& platform() const { return platform_; }
 
   private:
+    PlatformProfile platform_;
     std::string invoke_key_;
     std::string request_transport_;
     PrototypeFreeze freeze_prototype_;

@@ -61,3 +61,21 @@ std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protoco
 }
 
 }  // namespace fendrel::window
+
+namespace fendrel::window {
+
+std::string custom_scheme_navigation_address(const app::WindowUrl& url) {
+    if (const auto* external = std::get_if<app::ExternalUrl>(&url)) {
+        return external->url.href();
+    }
+    if (const auto* content = std::get_if<app::AppUrl>(&url)) {
+        std::string_view path = content->path;
+        while (path.starts_with('/')) {
+            path.remove_prefix(1);
+        }
+        return "sorel://localhost/" + std::string(path);
+    }
+    return std::get<app::CustomProtocolUrl>(url).url.href();
+}
+
+}  // namespace fendrel::window

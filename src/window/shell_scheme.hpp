@@ -25,4 +25,8 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
 // is; the shell's own content and application schemes on their "http" (or "https") form.
 std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protocol);
 
+// The same for an engine that serves the shell's schemes itself: the shell's own content as
+// "sorel://localhost/<path>", application schemes and outside addresses as they are.
+std::string custom_scheme_navigation_address(const app::WindowUrl& url);
+
 }  // namespace fendrel::window
