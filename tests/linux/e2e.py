@@ -249,9 +249,9 @@ def find_and_close(args, program, window=None):
 
 def start(args, server, data_home, directory, name, *, raw=False):
     env = dict(os.environ)
-    for name in ("data", "cache", "config"):
-        (data_home / name).mkdir(parents=True, exist_ok=True)
-        env[f"XDG_{name.upper()}_HOME"] = str(data_home / name)
+    for kind in ("data", "cache", "config"):
+        (data_home / kind).mkdir(parents=True, exist_ok=True)
+        env[f"XDG_{kind.upper()}_HOME"] = str(data_home / kind)
     if raw:
         command = [args.raw_engine, server.login_url, str(server.cert)]
     else:

@@ -57,7 +57,9 @@ class Window:
     def icon_sizes(self):
         """Sizes of the images in _NET_WM_ICON, read from its raw cardinals (width, height,
         then width x height pixels, for each image)."""
-        text = _run("xprop", "-id", str(self.id), "-notype", "32c", "_NET_WM_ICON")
+        # xprop cuts long properties short unless told how much to read.
+        text = _run("xprop", "-id", str(self.id), "-len", str(1 << 26), "-notype", "32c",
+                    "_NET_WM_ICON")
         if "=" not in text:
             return []
         values = [int(v, 0) for v in re.findall(r"0x[0-9a-fA-F]+|\d+", text.split("=", 1)[1])]
