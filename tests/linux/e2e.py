@@ -352,11 +352,11 @@ def print_figures(shell, raw, args):
     rows = [("IPC round trip, request scheme (us)", lambda f: f["benchmark"]["scheme"]["microseconds"]),
             ("IPC round trip, message channel (us)",
              lambda f: f["benchmark"]["message"]["microseconds"]),
-            ("start to first page->native answer (ms)", lambda f: f["startup_ms"])]
+            ("start to the first page->native answer (ms)", lambda f: f["startup_ms"])]
     if args.proc:
         rows.append(("UI process peak memory after sign-in page (MiB)",
                      lambda f: f["peak_kib"] / 1024))
-        rows.append(("idle wake-ups per minute, main thread",
+        rows.append(("idle wake-ups per minute, main thread (GTK loop)",
                      lambda f: sum(v for (tid, _), v in f["idle"].items() if tid == f["pid"])))
         rows.append(("idle wake-ups per minute, all threads of the UI process",
                      lambda f: sum(f["idle"].values())))
