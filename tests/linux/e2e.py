@@ -219,6 +219,32 @@ def _settles(condition, timeout):
         return False
 
 
+def check_second_start(args, checks, server, data_home, directory, running):
+    """A second start with the same data folder while one runs: it either hands over and ends
+    without loading anything, or runs alongside; the data folder's survival shows at the next
+    start."""
+    from x11_window import wait_until
+    logins = len(server.requests("/login"))
+    mark = server.mark()
+    second = start(args, server, data_home, directory, "second-copy")
+    try:
+        wait_until(lambda: second.process.poll() is not None or
+                   len(server.requests("/login")) > logins, args.timeout,
+                   "the second copy to end or load the sign-in page")
+        if second.process.poll() is not None:
+            checks.expect(len(server.requests("/login")), logins,
+                          f"a second start ends without loading anything "
+                          f"(exit code {second.process.returncode})")
+        else:
+            server.wait_report("done", after=mark, timeout=args.timeout, process=second.process)
+            find_and_close(args, second)
+            checks.expect(second.wait_exit(), 0, "a second start runs alongside and exits 0")
+    finally:
+        second.kill()
+    checks.check(running.process.poll() is None, "the running copy keeps running")
+    return second
+
+
 def close_win32(timeout):
     """Posts WM_CLOSE to the main window, as its close button does."""
     import ctypes
@@ -309,6 +335,9 @@ def run_shell(args, checks, server, data_home, directory):
             window = None
             if first_run and args.windowing == "x11":
                 window = check_window_x11(checks, program, server, args.timeout)
+            if first_run:
+                programs.append(check_second_start(args, checks, server, data_home, directory,
+                                                   program))
             if not first_run:
                 figures = dict(run_figures, pid=program.pid)
                 if args.proc:

@@ -10,12 +10,22 @@ if [ -z "${FENDREL_ON_XVFB:-}" ]; then
 fi
 # No accessibility bus on a test screen: GTK would look for one.
 export NO_AT_BRIDGE=1
-openbox --sm-disable --config-file "$here/openbox-rc.xml" >/dev/null 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true' EXIT
-for _ in $(seq 1 300); do
+wm_log=$(mktemp)
+wm=
+trap 'kill $wm 2>/dev/null || true; wait $wm 2>/dev/null || true; rm -f "$wm_log"' EXIT
+# On a busy machine the window manager may take a while, or give up on the new screen: start
+# it again whenever it is gone, for up to a minute.
+for _ in $(seq 1 600); do
     wmctrl -m >/dev/null 2>&1 && break
+    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
+        openbox --sm-disable --config-file "$here/openbox-rc.xml" >>"$wm_log" 2>&1 &
+        wm=$!
+    fi
     sleep 0.1
 done
-wmctrl -m >/dev/null || { echo "openbox did not start" >&2; exit 1; }
+if ! wmctrl -m >/dev/null 2>&1; then
+    echo "openbox did not start on $DISPLAY:" >&2
+    cat "$wm_log" >&2
+    exit 1
+fi
 "$@"
