@@ -11,7 +11,8 @@ packages=(
     icoutils imagemagick python3              # icon resources: build and inspect; file checks
     clang-19 libclang-rt-19-dev               # fuzzing
     chromium nodejs npm                       # page scripts in a real engine
-    libgtk-3-dev libwebkit2gtk-4.1-dev openbox wmctrl xdotool openssl   # Linux end-to-end run
+    libgtk-3-dev libwebkit2gtk-4.1-dev        # the Linux build
+    openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
 )
 
 missing=()

@@ -29,8 +29,8 @@ base::Result<app::BuiltIns> with_test_start_address(base::Result<app::BuiltIns> 
         return builtins;
     auto url = base::Url::parse(*address);
     if (!url)
-        return std::unexpected(base::Error("FENDREL_TEST_START_URL is not a URL: " +
-                                           url.error().message()));
+        return std::unexpected(
+            base::Error("FENDREL_TEST_START_URL is not a URL: " + url.error().message()));
     for (app::WindowConfig& config : builtins->settings.application.windows)
         config.url = app::ExternalUrl{*url};
     return builtins;

@@ -15,7 +15,8 @@ std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+    return static_cast<std::uint32_t>(bytes[at]) |
+           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
@@ -49,7 +50,8 @@ base::Result<std::vector<IconImage>> split_icon_directory(std::span<const std::u
         const std::uint32_t size = read_u32(icon, entry + 8);
         const std::uint32_t offset = read_u32(icon, entry + 12);
         if (size == 0 || offset > icon.size() || size > icon.size() - offset)
-            return std::unexpected(malformed("image " + std::to_string(i) + " reaches past the end"));
+            return std::unexpected(
+                malformed("image " + std::to_string(i) + " reaches past the end"));
 
         IconImage image;
         image.width = icon[entry] == 0 ? 256 : icon[entry];

@@ -11,7 +11,7 @@ PageBridge::PageBridge(PageBridgeParts parts)
       windows_(std::move(parts.windows)),
       modules_(std::make_shared<ModuleRegistry>()),
       origins_(std::make_shared<OriginClassifier>(std::move(parts.asset_base),
-                                                    parts.platform.scheme_form)),
+                                                  parts.platform.scheme_form)),
       channels_(std::make_shared<ChannelDataQueue>()),
       dispatcher_(std::make_shared<const Dispatcher>(
           std::move(parts.invoke_key), std::move(parts.policy), modules_,
@@ -25,8 +25,7 @@ std::vector<PageScript> PageBridge::page_scripts(std::string window_label,
                                                  std::string webview_label,
                                                  ContentProtocol protocol) const {
     return build_script_list(ScriptListOptions{std::move(window_label), std::move(webview_label),
-                                               freeze_prototype_, protocol,
-                                               platform_.os_name},
+                                               freeze_prototype_, protocol, platform_.os_name},
                              request_transport_, *modules_);
 }
 

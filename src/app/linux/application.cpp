@@ -58,7 +58,8 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
         app->icons_ = std::move(*icons);  // without them the windows keep the toolkit's icon
 
     if (hooks.make_webviews)
-        app->webviews_ = hooks.make_webviews(WebviewEnvironment{app->page_bridge_, shared_builtins});
+        app->webviews_ =
+            hooks.make_webviews(WebviewEnvironment{app->page_bridge_, shared_builtins});
     if (!app->webviews_)
         app->webviews_ = std::make_unique<window::NoWebviewFactory>();
     return app;

@@ -27,8 +27,8 @@ base::Result<InstanceLock> InstanceLock::acquire(const std::filesystem::path& fo
         if (code == EWOULDBLOCK)
             return std::unexpected(base::Error(
                 "Fendrel is already running with the data folder " + folder.string(), code));
-        return std::unexpected(base::Error(
-            "cannot lock " + file.string() + ": " + std::strerror(code), code));
+        return std::unexpected(
+            base::Error("cannot lock " + file.string() + ": " + std::strerror(code), code));
     }
     return lock;
 }

@@ -16,15 +16,16 @@ using window::gtk::GObjectRef;
 constexpr std::uint32_t kWindowIconSize = 32;
 
 base::Result<GObjectRef<GdkPixbuf>> decode(const base::Bytes& single_image_icon) {
-    const auto loader = GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("ico", nullptr));
+    const auto loader =
+        GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("ico", nullptr));
     if (!loader)
         return std::unexpected(base::Error("no image loader for icon files"));
     GErrorOwner error;
     if (!gdk_pixbuf_loader_write(loader.get(), single_image_icon.data(), single_image_icon.size(),
                                  error.out()) ||
         !gdk_pixbuf_loader_close(loader.get(), error.out()))
-        return std::unexpected(base::Error(std::string("the icon image cannot be read: ") +
-                                           error.message()));
+        return std::unexpected(
+            base::Error(std::string("the icon image cannot be read: ") + error.message()));
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (pixbuf == nullptr)
         return std::unexpected(base::Error("the icon image is empty"));

@@ -104,8 +104,8 @@ std::string_view WindowModule::name() const {
 }
 
 std::optional<PageScript> WindowModule::page_script() const {
-    return PageScript{fill_template(scripts::window_js(),
-                                    {{"__TEMPLATE_os_name__", script_value(std::string(os_name_))}}),
+    return PageScript{fill_template(scripts::window_js(), {{"__TEMPLATE_os_name__",
+                                                            script_value(std::string(os_name_))}}),
                       FrameScope::main_frame_only};
 }
 

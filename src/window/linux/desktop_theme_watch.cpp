@@ -79,9 +79,9 @@ void DesktopThemeWatch::on_proxy_ready(GObject*, GAsyncResult* result, gpointer 
     auto* watch = static_cast<DesktopThemeWatch*>(self);
     watch->portal_ = GObjectRef<GDBusProxy>::adopt(proxy);
     connect_signal(proxy, "g-signal", &on_portal_signal, watch);
-    g_dbus_proxy_call(proxy, "Read",
-                      g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()),
-                      G_DBUS_CALL_FLAGS_NONE, 2000, watch->cancellable_.get(), &on_read_done, watch);
+    g_dbus_proxy_call(proxy, "Read", g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()),
+                      G_DBUS_CALL_FLAGS_NONE, 2000, watch->cancellable_.get(), &on_read_done,
+                      watch);
 }
 
 void DesktopThemeWatch::on_read_done(GObject* source, GAsyncResult* result, gpointer self) {

@@ -11,7 +11,8 @@ namespace fendrel::window::gtk {
 namespace {
 
 std::uint32_t physical_length(int logical, int scale) {
-    return logical <= 0 ? 0U : static_cast<std::uint32_t>(logical) * static_cast<std::uint32_t>(scale);
+    return logical <= 0 ? 0U
+                        : static_cast<std::uint32_t>(logical) * static_cast<std::uint32_t>(scale);
 }
 
 GdkMonitor* primary_or_first(GdkDisplay* display) {
@@ -128,8 +129,8 @@ void NativeWindow::connect_signals() {
 }
 
 base::Result<void> NativeWindow::create_webview(WebviewFactory& factory) {
-    auto created = factory.create(WebviewRequest{
-        .config = config_, .host = std::weak_ptr<WebviewHost>(shared_from_this())});
+    auto created = factory.create(
+        WebviewRequest{.config = config_, .host = std::weak_ptr<WebviewHost>(shared_from_this())});
     if (!created)
         return std::unexpected(created.error());
     webview_ = std::move(*created);
@@ -316,8 +317,8 @@ void NativeWindow::report(const WindowEvent& event) {
 gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<NativeWindow*>(self);
     const std::shared_ptr<NativeWindow> keep = window->shared_from_this();
-    const bool go_ahead =
-        window->events_ == nullptr || window->events_->on_window_event(window->label_, CloseRequested{});
+    const bool go_ahead = window->events_ == nullptr ||
+                          window->events_->on_window_event(window->label_, CloseRequested{});
     if (go_ahead)
         window->destroy();
     return TRUE;  // the toolkit never destroys the window by itself

@@ -57,8 +57,8 @@ TEST(RequestTransport, IsRenderedWithTheKeyAndNoPlaceholderIsLeft) {
             EXPECT_FALSE(contains(script, placeholder)) << placeholder;
         }
         EXPECT_TRUE(contains(script, "JSON.parse('\"" + *key + "\"')"));
-        EXPECT_TRUE(contains(script, "const osName = JSON.parse('\"" + std::string(os_name) +
-                                         "\"')"));
+        EXPECT_TRUE(
+            contains(script, "const osName = JSON.parse('\"" + std::string(os_name) + "\"')"));
         EXPECT_TRUE(contains(script, R"(JSON.parse('"plugin:__SOREL_CHANNEL__|fetch"'))"));
         EXPECT_TRUE(contains(script, scripts::process_ipc_message_js()));
     }

@@ -72,12 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OriginClassifier, CustomSchemeApplicationSchemesAreLocalOnceRegistered) {
     OriginClassifier classifier(std::nullopt, ShellSchemeForm::custom_scheme);
-    EXPECT_TRUE(std::holds_alternative<RemoteOrigin>(classifier.classify(url("records://localhost/"))));
-    classifier.add_application_scheme("records");
-    EXPECT_TRUE(std::holds_alternative<LocalOrigin>(classifier.classify(url("records://localhost/x"))));
-    EXPECT_TRUE(std::holds_alternative<RemoteOrigin>(classifier.classify(url("records://elsewhere/"))));
     EXPECT_TRUE(
-        std::holds_alternative<RemoteOrigin>(classifier.classify(url("http://records.localhost/"))));
+        std::holds_alternative<RemoteOrigin>(classifier.classify(url("records://localhost/"))));
+    classifier.add_application_scheme("records");
+    EXPECT_TRUE(
+        std::holds_alternative<LocalOrigin>(classifier.classify(url("records://localhost/x"))));
+    EXPECT_TRUE(
+        std::holds_alternative<RemoteOrigin>(classifier.classify(url("records://elsewhere/"))));
+    EXPECT_TRUE(std::holds_alternative<RemoteOrigin>(
+        classifier.classify(url("http://records.localhost/"))));
 }
 
 }  // namespace

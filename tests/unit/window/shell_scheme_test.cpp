@@ -63,5 +63,18 @@ TEST(ShellScheme, NavigationAddressServesShellContentOverHttp) {
               "http://sorel.localhost/a/b?c=1#d");
 }
 
+TEST(ShellScheme, CustomSchemeEnginesNavigateToTheSchemeItself) {
+    const auto external = base::Url::parse("https://app.fendrel.org/login");
+    const auto custom = base::Url::parse("records://localhost/a/b?c=1#d");
+    ASSERT_TRUE(external && custom);
+    EXPECT_EQ(custom_scheme_navigation_address(app::ExternalUrl{*external}),
+              "https://app.fendrel.org/login");
+    EXPECT_EQ(custom_scheme_navigation_address(app::AppUrl{"//index.html"}),
+              "sorel://localhost/index.html");
+    EXPECT_EQ(custom_scheme_navigation_address(app::AppUrl{""}), "sorel://localhost/");
+    EXPECT_EQ(custom_scheme_navigation_address(app::CustomProtocolUrl{*custom}),
+              "records://localhost/a/b?c=1#d");
+}
+
 }  // namespace
 }  // namespace fendrel::window

@@ -22,8 +22,8 @@ base::Result<base::Bytes> read_whole(GInputStream* stream) {
         const gssize read =
             g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, error.out());
         if (read < 0)
-            return std::unexpected(base::Error(std::string("reading the request body failed: ") +
-                                               error.message()));
+            return std::unexpected(
+                base::Error(std::string("reading the request body failed: ") + error.message()));
         if (read == 0)
             return body;
         body.insert(body.end(), chunk.begin(), chunk.begin() + read);
@@ -45,7 +45,8 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
         while (soup_message_headers_iter_next(&iter, &name, &value))
             http.headers.append(name, value);
     }
-    const auto body = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    const auto body =
+        GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     auto bytes = read_whole(body.get());
     if (!bytes)
         return std::unexpected(bytes.error());
@@ -55,12 +56,13 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const base::HttpResponse& response) {
     GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-    const auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+    const auto stream =
+        GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
     const auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
-    webkit_uri_scheme_response_set_status(answer.get(), response.status,
-                                          response.reason.empty() ? nullptr : response.reason.c_str());
+    webkit_uri_scheme_response_set_status(
+        answer.get(), response.status, response.reason.empty() ? nullptr : response.reason.c_str());
     if (const auto type = response.headers.get("Content-Type"))
         webkit_uri_scheme_response_set_content_type(answer.get(), std::string(*type).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

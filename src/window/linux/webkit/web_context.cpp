@@ -39,8 +39,8 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
                                            setup.data_folder.string() + ": " + failed.message()));
 
     auto context = std::make_unique<WebContext>(Private{});
-    context->data_manager_ = GObjectRef<WebKitWebsiteDataManager>::adopt(
-        WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+    context->data_manager_ =
+        GObjectRef<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
             WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", setup.data_folder.c_str(),
             "base-cache-directory", setup.cache_folder.c_str(), nullptr)));
     webkit_website_data_manager_set_tls_errors_policy(context->data_manager_.get(),
@@ -49,10 +49,10 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
         webkit_web_context_new_with_website_data_manager(context->data_manager_.get()));
     WebKitWebContext* engine = context->context_.get();
 
-    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
-        context->data_manager_.get());
-    webkit_cookie_manager_set_persistent_storage(
-        cookies, (setup.data_folder / kCookieFile).c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    WebKitCookieManager* cookies =
+        webkit_website_data_manager_get_cookie_manager(context->data_manager_.get());
+    webkit_cookie_manager_set_persistent_storage(cookies, (setup.data_folder / kCookieFile).c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine);
     for (const std::string& name : setup.scheme_names) {
@@ -69,10 +69,10 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
             setup.trusted_certificate->pem_file.c_str(), error.out());
         if (certificate == nullptr)
             return std::unexpected(base::Error("cannot read the test certificate " +
-                                               setup.trusted_certificate->pem_file.string() +
-                                               ": " + error.message()));
-        webkit_web_context_allow_tls_certificate_for_host(
-            engine, certificate, setup.trusted_certificate->host.c_str());
+                                               setup.trusted_certificate->pem_file.string() + ": " +
+                                               error.message()));
+        webkit_web_context_allow_tls_certificate_for_host(engine, certificate,
+                                                          setup.trusted_certificate->host.c_str());
         g_object_unref(certificate);
     }
 
@@ -87,9 +87,9 @@ WebContext::~WebContext() {
 
 void WebContext::on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     WebkitWebview* webview = WebkitWebview::of(webkit_uri_scheme_request_get_web_view(request));
-    const ShellScheme* scheme =
-        webview != nullptr ? webview->scheme(webkit_uri_scheme_request_get_scheme(request))
-                           : nullptr;
+    const ShellScheme* scheme = webview != nullptr
+                                    ? webview->scheme(webkit_uri_scheme_request_get_scheme(request))
+                                    : nullptr;
     if (scheme == nullptr) {
         finish_scheme_request(request, plain_response(404, ""));
         return;

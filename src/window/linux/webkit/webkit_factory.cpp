@@ -9,8 +9,9 @@ base::Result<std::shared_ptr<HostedWebview>> WebkitFactory::create(const Webview
     const std::shared_ptr<WebviewHost> host = request.host.lock();
     if (!host)
         return std::unexpected(base::Error("the window of the web view is gone"));
-    WebviewHandlers handlers = setup_.handlers_for ? setup_.handlers_for(host->label(), request.config.label)
-                                                   : WebviewHandlers{};
+    WebviewHandlers handlers = setup_.handlers_for
+                                   ? setup_.handlers_for(host->label(), request.config.label)
+                                   : WebviewHandlers{};
     if (!context_) {
         // The schemes are the engine context's, registered once, before any page loads.
         WebContextSetup context_setup{.data_folder = web_data_folder(setup_.identifier),

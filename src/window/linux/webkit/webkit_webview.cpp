@@ -41,9 +41,9 @@ std::string site_of(WebKitWebView* view) {
 }  // namespace
 
 base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& context,
-                                                                 const WebviewRequest& request,
-                                                                 WebviewHandlers handlers,
-                                                                 const std::string& address) {
+                                                                   const WebviewRequest& request,
+                                                                   WebviewHandlers handlers,
+                                                                   const std::string& address) {
     const std::shared_ptr<WebviewHost> host = request.host.lock();
     if (!host)
         return std::unexpected(base::Error("the window of the web view is gone"));

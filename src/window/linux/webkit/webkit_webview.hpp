@@ -24,9 +24,9 @@ class WebkitWebview final : public HostedWebview,
   public:
     // Creates the web view inside its host window and starts loading `address`.
     static base::Result<std::shared_ptr<WebkitWebview>> create(WebContext& context,
-                                                              const WebviewRequest& request,
-                                                              WebviewHandlers handlers,
-                                                              const std::string& address);
+                                                               const WebviewRequest& request,
+                                                               WebviewHandlers handlers,
+                                                               const std::string& address);
 
     WebkitWebview(Private, std::string label, std::string window_label, WebviewHandlers handlers,
                   std::weak_ptr<WebviewHost> host);
@@ -55,8 +55,7 @@ class WebkitWebview final : public HostedWebview,
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
-    static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request,
-                                  gpointer self);
+    static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
