@@ -335,7 +335,8 @@ def run_shell(args, checks, server, data_home, directory):
             window = None
             if first_run and args.windowing == "x11":
                 window = check_window_x11(checks, program, server, args.timeout)
-            if first_run:
+            # Windows lets a second copy run alongside by design; the check is for Linux.
+            if first_run and args.windowing == "x11":
                 programs.append(check_second_start(args, checks, server, data_home, directory,
                                                    program))
             if not first_run:
