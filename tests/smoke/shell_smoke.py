@@ -41,11 +41,22 @@ def make_certificate(folder):
     return key, cert
 
 
+CSV = b"name,date\nAnna,1901-02-03\n"
+
+
 def start_server(key, cert, reports):
     page = (HERE / "login.html").read_bytes()
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
+            if self.path == "/records.csv":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/csv")
+                self.send_header("Content-Disposition", 'attachment; filename="records.csv"')
+                self.send_header("Content-Length", str(len(CSV)))
+                self.end_headers()
+                self.wfile.write(CSV)
+                return
             if self.path != "/login":
                 self.send_error(404)
                 return
@@ -59,8 +70,7 @@ def start_server(key, cert, reports):
             body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
             self.send_response(204)
             self.end_headers()
-            if self.path == "/report":
-                reports.put(json.loads(body))
+            reports.put((self.path, json.loads(body)))
 
         def log_message(self, *args):
             pass
@@ -98,7 +108,11 @@ def main():
         reports = queue.Queue()
         server = start_server(key, cert, reports)
         address = f"https://127.0.0.1:{server.server_address[1]}/login"
-        env = dict(os.environ,
+        downloads = folder / "home" / "Downloads"
+        downloads.mkdir(parents=True)
+        (downloads / "records.csv").write_bytes(b"kept")
+        env = dict(os.environ, HOME=str(folder / "home"),
+                   XDG_CONFIG_HOME=str(folder / "config"),
                    XDG_DATA_HOME=str(folder / "data"), XDG_CACHE_HOME=str(folder / "cache"),
                    FENDREL_TEST_START_URL=address, FENDREL_TEST_TRUST_CERT=str(cert))
 
@@ -107,7 +121,7 @@ def main():
         shell = subprocess.Popen([executable], env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         try:
-            def next_report():
+            def next_report(path):
                 if shell.poll() is not None:
                     raise AssertionError(f"the shell ended early with {shell.returncode}: "
                                          f"{shell.stderr.read().decode(errors='replace')}")
@@ -116,7 +130,8 @@ def main():
                 except queue.Empty:
                     return None
 
-            report = wait_for("the page's report", next_report)
+            path, report = wait_for("the page's report", lambda: next_report("/report"))
+            expect(path == "/report", f"first report was {path}")
             refused = "Command {} not allowed by ACL"
             expect(report.get("bridge") is True, f"page bridge missing: {report}")
             expect(report.get("message") == {"error": refused.format("plugin:app|version")},
@@ -133,6 +148,17 @@ def main():
             expect("_NET_WM_ICON(CARDINAL)" in xprop(window, "_NET_WM_ICON"), "no window icon")
             hints = xprop(window, "WM_NORMAL_HINTS")
             expect("minimum size: 1024 by 640" in hints, f"minimum size: {hints}")
+
+            # The question is dismissed, which refuses the permission (PERMISSION_DENIED is 1).
+            wait_for("the permission question", lambda: x_windows_named("Permission request"))
+            subprocess.run(["wmctrl", "-c", "Permission request"], check=True)
+            path, answer = wait_for("the page's permission report", lambda: next_report(None))
+            expect((path, answer) == ("/permission", 1), f"permission: {path} {answer}")
+
+            # The download went next to the file of the same name, which is left alone.
+            copy = downloads / "records (2).csv"
+            wait_for("the download", lambda: copy.exists() and copy.read_bytes() == CSV)
+            expect((downloads / "records.csv").read_bytes() == b"kept", "a file was overwritten")
 
             # A second start brings the running window forward and leaves at once.
             second = subprocess.run([executable], env=env, capture_output=True, timeout=WAIT)

@@ -36,6 +36,12 @@ Application::~Application() {
 
 base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder, BuiltIns builtins,
                                                               ApplicationHooks hooks) {
+    // Without a display there is nothing to show: a start-up failure, not the toolkit's own exit.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = g_getenv("DISPLAY");
+        return std::unexpected(base::Error(std::string("cannot open the display") +
+                                           (display != nullptr ? std::string(" ") + display : "")));
+    }
     auto shared_builtins = std::make_shared<const BuiltIns>(std::move(builtins));
     auto app = std::make_unique<Application>(Private{}, builder, shared_builtins);
 

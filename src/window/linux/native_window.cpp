@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "window/linux/frame_extents.hpp"
 #include "window/min_max_size.hpp"
 #include "window/minimum_on_screen.hpp"
 #include "window/placement.hpp"
@@ -111,9 +112,11 @@ void NativeWindow::place(const app::WindowConfig& config) {
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
     if (config.center && monitor != nullptr) {
-        // The window manager keeps this as the restored place of the maximised window.
-        gtk_window_move(window_, work.x + (work.width - width) / 2,
-                        work.y + (work.height - height) / 2);
+        // The frame's top-left, so that the framed window (less its bottom border) is centred;
+        // the window manager keeps it as the restored place of the maximised window.
+        const FrameExtents frame = frame_extents_before_mapping(window_);
+        gtk_window_move(window_, work.x + (work.width - (width + frame.left + frame.right)) / 2,
+                        work.y + (work.height - (height + frame.top)) / 2);
     }
 }
 
