@@ -162,6 +162,7 @@ async function wrongKey(key) {
     return { state, followUps };
 }
 
+// The engine coarsens page clocks to a millisecond: a mean over many calls, not single times.
 async function measure(call) {
     for (let i = 0; i < config.warmUp; i += 1) {
         await call();
