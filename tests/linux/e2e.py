@@ -379,10 +379,13 @@ def run_raw_engine(args, server, data_home, directory):
 
 def print_figures(shell, raw, args):
     print(f"\nfigures (one run; shared machine, so they vary from run to run)")
-    rows = [("IPC round trip, request scheme (us)", lambda f: f["benchmark"]["scheme"]["microseconds"]),
-            ("IPC round trip, message channel (us)",
-             lambda f: f["benchmark"]["message"]["microseconds"]),
-            ("start to the first page->native answer (ms)", lambda f: f["startup_ms"])]
+    rows = []
+    for carrier, name in (("scheme", "request scheme"), ("message", "message channel")):
+        rows.append((f"IPC round trip, {name}, best block (us)",
+                     lambda f, c=carrier: f["benchmark"][c]["microseconds"]))
+        rows.append((f"IPC round trip, {name}, all blocks (us)",
+                     lambda f, c=carrier: f["benchmark"][c]["meanMicroseconds"]))
+    rows.append(("start to the first page->native answer (ms)", lambda f: f["startup_ms"]))
     if args.proc:
         rows.append(("UI process peak memory after sign-in page (MiB)",
                      lambda f: f["peak_kib"] / 1024))
@@ -390,20 +393,20 @@ def print_figures(shell, raw, args):
                      lambda f: sum(v for (tid, _), v in f["idle"].items() if tid == f["pid"])))
         rows.append(("idle wake-ups per minute, all threads of the UI process",
                      lambda f: sum(f["idle"].values())))
-    print(f"  {'':52} {'shell':>10} {'raw engine':>11} {'ratio':>6}")
+    print(f"  {'':58} {'shell':>10} {'raw engine':>11} {'ratio':>6}")
     for name, get in rows:
         a = get(shell) if shell else None
         b = get(raw) if raw else None
         ratio = f"{a / b:6.2f}" if a is not None and b else ""
-        print(f"  {name:52} {_fmt(a):>10} {_fmt(b):>11} {ratio:>6}")
+        print(f"  {name:58} {_fmt(a):>10} {_fmt(b):>11} {ratio:>6}")
     for label, figures in (("shell", shell), ("raw engine", raw)):
         if figures and "idle" in figures:
             busy = sorted(figures["idle"].items(), key=lambda item: -item[1])
             listed = ", ".join(f"{name}[{tid}] {v:.0f}" for (tid, name), v in busy if v > 0)
             print(f"  idle wake-ups per minute by thread, {label}: {listed or 'none'}")
     if args.proc:
-        print(f"  (idle window {args.idle_seconds} s, scaled to a minute; "
-              f"{args.rounds} round trips after {args.warm_up} warm-up ones)")
+        print(f"  (idle window {args.idle_seconds} s, scaled to a minute; round trips in "
+              f"{args.blocks} blocks of {args.rounds} after {args.warm_up} warm-up ones)")
 
 
 def _fmt(value):
@@ -426,7 +429,8 @@ def main():
                         default="x11" if os.environ.get("DISPLAY") else "none")
     parser.add_argument("--raw-engine", help="the raw-engine program, for its figures")
     parser.add_argument("--idle-seconds", type=float, default=60)
-    parser.add_argument("--rounds", type=int, default=500)
+    parser.add_argument("--rounds", type=int, default=200, help="round trips per block")
+    parser.add_argument("--blocks", type=int, default=5)
     parser.add_argument("--warm-up", type=int, default=20)
     parser.add_argument("--timeout", type=float, default=REPORT_TIMEOUT)
     parser.add_argument("--work-dir", help="where certificates, logs and data folders go")
@@ -438,7 +442,7 @@ def main():
     directory.mkdir(parents=True, exist_ok=True)
     data_home = directory / "home"
     config = {"calls": [{"cmd": c, "headers": h} for c, h, _ in page_calls.calls()],
-              "rounds": args.rounds, "warmUp": args.warm_up}
+              "rounds": args.rounds, "blocks": args.blocks, "warmUp": args.warm_up}
     checks = Checks()
     with TestServer(directory, port=args.port, page_config=config) as server:
         print(f"test server at {server.login_url}; logs in {directory}", flush=True)

@@ -162,16 +162,25 @@ async function wrongKey(key) {
     return { state, followUps };
 }
 
-// The engine coarsens page clocks to a millisecond: a mean over many calls, not single times.
+// The engine coarsens page clocks to a millisecond, so times are means over many calls. On a
+// shared machine other work slows some stretches down: the best of several blocks is the figure
+// that compares.
 async function measure(call) {
     for (let i = 0; i < config.warmUp; i += 1) {
         await call();
     }
-    const start = performance.now();
-    for (let i = 0; i < config.rounds; i += 1) {
-        await call();
+    const blockMeans = [];
+    for (let block = 0; block < config.blocks; block += 1) {
+        const start = performance.now();
+        for (let i = 0; i < config.rounds; i += 1) {
+            await call();
+        }
+        blockMeans.push(((performance.now() - start) * 1000) / config.rounds);
     }
-    return { rounds: config.rounds, microseconds: ((performance.now() - start) * 1000) / config.rounds };
+    return {
+        microseconds: Math.min(...blockMeans),
+        meanMicroseconds: blockMeans.reduce((a, b) => a + b, 0) / blockMeans.length,
+    };
 }
 
 async function benchmark(key) {
