@@ -145,6 +145,8 @@ def main():
             # header: proof that the HTTPS page's cross-origin POST arrived whole.
             expect(report.get("scheme") == {"error": "missing channel id header"},
                    f"request scheme carrier: {report.get('scheme')}")
+            expect(report.get("large") == {"error": "missing channel id header"},
+                   f"request scheme carrier, large body: {report.get('large')}")
 
             window = wait_for("the window", lambda: x_windows_named("Fendrel"))[0]
             state = wait_for("the maximised state", lambda: (
