@@ -3,7 +3,7 @@
 given, at an HTTPS page of a local server whose certificate the shell trusts, and checks what a
 user and the page see: the window, one refused call over each carrier, a clean exit and no output.
 
-    shell_smoke.py FENDREL_EXECUTABLE
+    shell_smoke.py FENDREL_EXECUTABLE FAKE_PORTAL
 Run inside an X server (xvfb-run) with a session bus (dbus-run-session)."""
 
 import http.server
@@ -95,7 +95,7 @@ def xprop(window, *properties):
 
 
 def main():
-    executable = sys.argv[1]
+    executable, fake_portal = sys.argv[1], sys.argv[2]
     failures = []
 
     def expect(condition, message):
@@ -118,6 +118,10 @@ def main():
 
         window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL)
+        # The desktop prefers dark; the toolkit is left at its light default.
+        portal = subprocess.Popen([fake_portal, "1"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        expect(portal.stdout.readline() == b"ready\n", "the portal stand-in did not start")
         shell = subprocess.Popen([executable], env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         try:
@@ -134,12 +138,15 @@ def main():
             expect(path == "/report", f"first report was {path}")
             refused = "Command {} not allowed by ACL"
             expect(report.get("bridge") is True, f"page bridge missing: {report}")
+            expect(report.get("dark") is True, "the page does not prefer dark like the desktop")
             expect(report.get("message") == {"error": refused.format("plugin:app|version")},
                    f"message carrier: {report.get('message')}")
             # The channel's fetch passes the key check and reaches the channel, which wants its
             # header: proof that the HTTPS page's cross-origin POST arrived whole.
             expect(report.get("scheme") == {"error": "missing channel id header"},
                    f"request scheme carrier: {report.get('scheme')}")
+            expect(report.get("large") == {"error": "missing channel id header"},
+                   f"request scheme carrier, large body: {report.get('large')}")
 
             window = wait_for("the window", lambda: x_windows_named("Fendrel"))[0]
             state = wait_for("the maximised state", lambda: (
@@ -154,6 +161,12 @@ def main():
             subprocess.run(["wmctrl", "-c", "Permission request"], check=True)
             path, answer = wait_for("the page's permission report", lambda: next_report(None))
             expect((path, answer) == ("/permission", 1), f"permission: {path} {answer}")
+
+            # The desktop turns light; the page's preferred colour scheme follows.
+            portal.stdin.write(b"2\n")
+            portal.stdin.flush()
+            path, dark = wait_for("the page's theme report", lambda: next_report(None))
+            expect((path, dark) == ("/theme", False), f"theme: {path} {dark}")
 
             # The download went next to the file of the same name, which is left alone.
             copy = downloads / "records (2).csv"
@@ -180,6 +193,8 @@ def main():
                 shell.wait()
             window_manager.terminate()
             window_manager.wait()
+            portal.kill()
+            portal.wait()
             server.shutdown()
 
     for failure in failures:

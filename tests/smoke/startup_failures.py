@@ -2,18 +2,19 @@
 """The Linux shell's start-up failures: exit code 101 and one report line on standard error,
 nothing on standard output.
 
-    startup_failures.py FENDREL_EXECUTABLE
+    startup_failures.py FENDREL FAILING_SETTINGS OVERFLOWING_SETTINGS
 Run inside an X server (xvfb-run), without a session bus."""
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 WAIT = 90
-REPORT = re.compile(r"^thread 'main' failed at \S+:\d+: (.*)$")
+REPORT = re.compile(r"^thread '(\w+)' failed at \S+:\d+: (.*)$")
 
 
 def wait_for(what, check, limit=WAIT):
@@ -27,17 +28,20 @@ def wait_for(what, check, limit=WAIT):
 
 
 def main():
-    executable = sys.argv[1]
+    executable, failing_settings, overflowing_settings = sys.argv[1:4]
     failures = []
 
-    def expect_failure(name, result, message):
+    def expect_failure(name, result, *expected, code=101):
+        """`expected`: (thread, text in its message) for each report line, in order."""
         lines = result.stderr.decode(errors="replace").splitlines()
-        reports = [m.group(1) for line in lines if (m := REPORT.match(line))]
-        if result.returncode != 101:
+        reports = [m.groups() for line in lines if (m := REPORT.match(line))]
+        if result.returncode != code:
             failures.append(f"{name}: exit code {result.returncode}")
         if result.stdout:
             failures.append(f"{name}: standard output {result.stdout[:200]!r}")
-        if len(reports) != 1 or message not in reports[0]:
+        if len(reports) != len(expected) or any(
+                thread != want_thread or text not in message
+                for (thread, message), (want_thread, text) in zip(reports, expected)):
             failures.append(f"{name}: report lines {lines}")
 
     with tempfile.TemporaryDirectory() as temp:
@@ -48,7 +52,16 @@ def main():
         no_display = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         expect_failure("no display", subprocess.run([executable], env=no_display,
                                                     capture_output=True, timeout=WAIT),
-                       "Fendrel failed to start: cannot open the display")
+                       ("main", "Fendrel failed to start: cannot open the display"))
+        expect_failure("failing settings", subprocess.run([failing_settings], env=env,
+                                                          capture_output=True, timeout=WAIT),
+                       ("settings", "settings refused for the test"),
+                       ("main", "the built-in settings failed during their creation"))
+        overflow = subprocess.run([overflowing_settings], env=env, capture_output=True,
+                                  timeout=WAIT)
+        if overflow.returncode != -signal.SIGSEGV or \
+                b"thread 'settings' has overflowed its stack" not in overflow.stderr:
+            failures.append(f"stack overflow: {overflow.returncode} {overflow.stderr[-300:]!r}")
 
         # Without a session bus nothing can bring the running window forward: the second start
         # stays away from the data folder the first one writes.
@@ -62,7 +75,7 @@ def main():
                 capture_output=True).stdout.strip())
             expect_failure("second start", subprocess.run([executable], env=env,
                                                           capture_output=True, timeout=WAIT),
-                           "Fendrel is already running with the data folder")
+                           ("main", "Fendrel is already running with the data folder"))
             if first.poll() is not None:
                 failures.append("the first start ended with the second")
             subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)

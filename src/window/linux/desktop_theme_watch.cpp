@@ -13,6 +13,7 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
 constexpr std::string_view kAppearance = "org.freedesktop.appearance";
 constexpr std::string_view kColorScheme = "color-scheme";
+constexpr int kPortalTimeoutMs = 1000;
 
 // The portal wraps the value in one or two variants, depending on the call.
 std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
@@ -32,31 +33,43 @@ std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
 }  // namespace
 
 DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
-    : changed_(std::move(changed)),
-      cancellable_(GObjectRef<GCancellable>::adopt(g_cancellable_new())),
-      settings_(gtk_settings_get_default()) {
+    : changed_(std::move(changed)), settings_(gtk_settings_get_default()) {
     read_toolkit_preference();
     if (settings_ != nullptr) {
         connect_signal(settings_, "notify::gtk-application-prefer-dark-theme", &on_toolkit_setting,
                        this);
         connect_signal(settings_, "notify::gtk-theme-name", &on_toolkit_setting, this);
     }
+    // Asked once before the first window exists, so that it opens in the right theme; a desktop
+    // without the portal answers at once that there is none.
+    bus_ = GObjectRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (bus_) {
+        subscription_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &on_portal_signal, this, nullptr);
+        read_portal();
+    }
     update();
-    g_dbus_proxy_new_for_bus(
-        G_BUS_TYPE_SESSION,
-        static_cast<GDBusProxyFlags>(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
-                                     G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START_AT_CONSTRUCTION),
-        nullptr, kPortalName, kPortalPath, kSettingsInterface, cancellable_.get(), &on_proxy_ready,
-        this);
 }
 
 DesktopThemeWatch::~DesktopThemeWatch() {
-    // Pending portal calls end cancelled and never reach this object again.
-    g_cancellable_cancel(cancellable_.get());
     if (settings_ != nullptr)
         g_signal_handlers_disconnect_by_data(settings_, this);
-    if (portal_)
-        g_signal_handlers_disconnect_by_data(portal_.get(), this);
+    if (subscription_ != 0)
+        g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+}
+
+void DesktopThemeWatch::read_portal() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
+        g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, nullptr);
+    if (reply == nullptr)
+        return;
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    color_scheme_ = color_scheme_of(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
 }
 
 void DesktopThemeWatch::read_toolkit_preference() {
@@ -71,36 +84,9 @@ void DesktopThemeWatch::read_toolkit_preference() {
     g_free(theme_name);
 }
 
-void DesktopThemeWatch::on_proxy_ready(GObject*, GAsyncResult* result, gpointer self) {
-    GErrorOwner error;
-    GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, error.out());
-    if (proxy == nullptr)
-        return;  // no session bus: the toolkit's preference stands; `self` may be gone
-    auto* watch = static_cast<DesktopThemeWatch*>(self);
-    watch->portal_ = GObjectRef<GDBusProxy>::adopt(proxy);
-    connect_signal(proxy, "g-signal", &on_portal_signal, watch);
-    g_dbus_proxy_call(proxy, "Read", g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()),
-                      G_DBUS_CALL_FLAGS_NONE, 2000, watch->cancellable_.get(), &on_read_done,
-                      watch);
-}
-
-void DesktopThemeWatch::on_read_done(GObject* source, GAsyncResult* result, gpointer self) {
-    GErrorOwner error;
-    GVariant* reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, error.out());
-    if (reply == nullptr)
-        return;  // no portal, or cancelled with its watch
-    auto* watch = static_cast<DesktopThemeWatch*>(self);
-    GVariant* value = g_variant_get_child_value(reply, 0);
-    watch->color_scheme_ = color_scheme_of(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
-    watch->update();
-}
-
-void DesktopThemeWatch::on_portal_signal(GDBusProxy*, const char*, const char* signal,
-                                         GVariant* parameters, gpointer self) {
-    if (std::string_view(signal) != "SettingChanged" ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
+void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const char*, const char*,
+                                         const char*, GVariant* parameters, gpointer self) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
         return;
     const char* space = nullptr;
     const char* key = nullptr;

@@ -27,18 +27,18 @@ class DesktopThemeWatch {
     Theme current() const { return current_; }
 
   private:
-    static void on_proxy_ready(GObject* source, GAsyncResult* result, gpointer self);
-    static void on_read_done(GObject* source, GAsyncResult* result, gpointer self);
-    static void on_portal_signal(GDBusProxy* proxy, const char* sender, const char* signal,
-                                 GVariant* parameters, gpointer self);
+    static void on_portal_signal(GDBusConnection*, const char* sender, const char* path,
+                                 const char* interface, const char* signal, GVariant* parameters,
+                                 gpointer self);
     static void on_toolkit_setting(GObject* settings, GParamSpec* property, gpointer self);
 
+    void read_portal();
     void read_toolkit_preference();
     void update();
 
     std::function<void(Theme)> changed_;
-    GObjectRef<GCancellable> cancellable_;
-    GObjectRef<GDBusProxy> portal_;
+    GObjectRef<GDBusConnection> bus_;
+    guint subscription_ = 0;
     GtkSettings* settings_ = nullptr;
     std::optional<std::uint32_t> color_scheme_;
     // The desktop's own values, kept apart from the preference this watch writes.

@@ -29,14 +29,24 @@ std::optional<PermissionKind> kind_of(WebKitPermissionRequest* request) {
     return std::nullopt;
 }
 
-void on_response(GtkDialog* dialog, gint response, gpointer data) {
-    // The reference taken when the dialog was shown.
-    auto* request = static_cast<WebKitPermissionRequest*>(data);
-    if (response == GTK_RESPONSE_ACCEPT)
-        webkit_permission_request_allow(request);
-    else
-        webkit_permission_request_deny(request);
+constexpr const char* kRequestKey = "fendrel-permission-request";
+
+// A dialog that goes away unanswered (its window closed, or destroyed with its parent) refuses.
+void refuse_unanswered(gpointer request) {
+    webkit_permission_request_deny(static_cast<WebKitPermissionRequest*>(request));
     g_object_unref(request);
+}
+
+void on_response(GtkDialog* dialog, gint response, gpointer) {
+    auto* request =
+        static_cast<WebKitPermissionRequest*>(g_object_steal_data(G_OBJECT(dialog), kRequestKey));
+    if (request != nullptr) {
+        if (response == GTK_RESPONSE_ACCEPT)
+            webkit_permission_request_allow(request);
+        else
+            webkit_permission_request_deny(request);
+        g_object_unref(request);
+    }
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
@@ -55,8 +65,9 @@ bool ask_permission(GtkWindow* parent, WebKitPermissionRequest* request, const s
                            GTK_RESPONSE_ACCEPT, nullptr);
     // Closing the dialog, Escape or the window going away all answer with a refusal.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-    g_object_ref(request);
-    connect_signal(dialog, "response", &on_response, request);
+    g_object_set_data_full(G_OBJECT(dialog), kRequestKey, g_object_ref(request),
+                           &refuse_unanswered);
+    connect_signal(dialog, "response", &on_response, nullptr);
     gtk_widget_show(dialog);
     return true;
 }
