@@ -9,6 +9,9 @@ scripts/setup.sh
 
 step() { printf '\n== %s\n' "$*"; }
 
+step "layers: no include runs upwards or in a circle"
+scripts/check_layers.py src
+
 step "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native
