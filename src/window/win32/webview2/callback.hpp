@@ -26,9 +26,8 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
 
     // A callable returning void reports S_OK.
     template <class Callable>
-    requires std::invocable < std::decay_t<Callable>
-    &, Args... > explicit Callback(Callable&& callable)
-        : function_(adapt(std::forward<Callable>(callable))) {}
+        requires std::invocable<std::decay_t<Callable>&, Args...>
+    explicit Callback(Callable&& callable) : function_(adapt(std::forward<Callable>(callable))) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) {
