@@ -35,12 +35,12 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
     return nullptr;
 }
 
-std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protocol) {
-    if (const auto* external = std::get_if<app::ExternalUrl>(&url)) {
+std::string navigation_address(const WindowUrl& url, SchemeProtocol protocol) {
+    if (const auto* external = std::get_if<ExternalUrl>(&url)) {
         return external->url.href();
     }
     std::string address(prefix_of(protocol));
-    if (const auto* content = std::get_if<app::AppUrl>(&url)) {
+    if (const auto* content = std::get_if<AppUrl>(&url)) {
         std::string_view path = content->path;
         while (path.starts_with('/')) {
             path.remove_prefix(1);
@@ -49,7 +49,7 @@ std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protoco
         address.append(path);
         return address;
     }
-    const base::Url& custom = std::get<app::CustomProtocolUrl>(url).url;
+    const base::Url& custom = std::get<CustomProtocolUrl>(url).url;
     const std::string host = custom.hostname();
     address.append(custom.scheme());
     address.push_back('.');
@@ -64,18 +64,18 @@ std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protoco
 
 namespace fendrel::window {
 
-std::string custom_scheme_navigation_address(const app::WindowUrl& url) {
-    if (const auto* external = std::get_if<app::ExternalUrl>(&url)) {
+std::string custom_scheme_navigation_address(const WindowUrl& url) {
+    if (const auto* external = std::get_if<ExternalUrl>(&url)) {
         return external->url.href();
     }
-    if (const auto* content = std::get_if<app::AppUrl>(&url)) {
+    if (const auto* content = std::get_if<AppUrl>(&url)) {
         std::string_view path = content->path;
         while (path.starts_with('/')) {
             path.remove_prefix(1);
         }
         return "sorel://localhost/" + std::string(path);
     }
-    return std::get<app::CustomProtocolUrl>(url).url.href();
+    return std::get<CustomProtocolUrl>(url).url.href();
 }
 
 }  // namespace fendrel::window

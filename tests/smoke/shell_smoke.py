@@ -118,6 +118,9 @@ def main():
 
         window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL)
+        # Closing and maximising go through the window manager: it must be up first.
+        wait_for("the window manager", lambda: subprocess.run(
+            ["wmctrl", "-m"], capture_output=True).returncode == 0)
         # The desktop prefers dark; the toolkit is left at its light default.
         portal = subprocess.Popen([fake_portal, "1"], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE)

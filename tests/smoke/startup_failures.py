@@ -67,6 +67,9 @@ def main():
         # stays away from the data folder the first one writes.
         window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL)
+        # Closing and maximising go through the window manager: it must be up first.
+        wait_for("the window manager", lambda: subprocess.run(
+            ["wmctrl", "-m"], capture_output=True).returncode == 0)
         first = subprocess.Popen([executable], env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         try:

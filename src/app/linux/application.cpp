@@ -4,6 +4,7 @@
 
 #include "app/linux/known_folders.hpp"
 #include "app/linux/product_icons.hpp"
+#include "bridge/modules/event_module.hpp"
 #include "window/linux/webkit/web_context.hpp"
 
 namespace fendrel::app::gtk {
@@ -102,7 +103,7 @@ base::Result<void> Application::on_ready() {
             window->apply_theme(theme);
     });
 
-    for (const WindowConfig& config : builtins_->settings.application.windows) {
+    for (const window::WindowConfig& config : builtins_->settings.application.windows) {
         if (!config.create)
             continue;
         if (auto created = create_window(config); !created)
@@ -124,7 +125,7 @@ void Application::end_with(base::Error error) {
 }
 
 base::Result<std::shared_ptr<window::gtk::NativeWindow>> Application::create_window(
-    const WindowConfig& config) {
+    const window::WindowConfig& config) {
     if (windows_->contains(config.label))
         return std::unexpected(
             base::Error("a window labelled \"" + config.label + "\" already exists"));

@@ -57,7 +57,7 @@ class Application final : public window::WindowEventSink {
     void finish();
 
     base::Result<std::shared_ptr<window::gtk::NativeWindow>> create_window(
-        const WindowConfig& config);
+        const window::WindowConfig& config);
 
     bool on_window_event(const std::string& label, const window::WindowEvent& event) override;
 

@@ -54,7 +54,7 @@ base::Result<std::vector<GObjectRef<GdkPixbuf>>> product_icons() {
     return icons;
 }
 
-base::Result<Image> load_default_window_icon() {
+base::Result<window::Image> load_default_window_icon() {
     auto images = split_icon_directory(icon_file());
     if (!images)
         return std::unexpected(images.error());
@@ -70,7 +70,7 @@ base::Result<Image> load_default_window_icon() {
     const int height = gdk_pixbuf_get_height(rgba);
     const int stride = gdk_pixbuf_get_rowstride(rgba);
     const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
-    Image image;
+    window::Image image;
     image.width = static_cast<std::uint32_t>(width);
     image.height = static_cast<std::uint32_t>(height);
     image.rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);

@@ -15,6 +15,6 @@ namespace fendrel::app::gtk {
 base::Result<std::vector<window::gtk::GObjectRef<GdkPixbuf>>> product_icons();
 
 // The default window icon of the settings: the 32 x 32 image as RGBA pixels.
-base::Result<Image> load_default_window_icon();
+base::Result<window::Image> load_default_window_icon();
 
 }  // namespace fendrel::app::gtk

@@ -70,7 +70,7 @@ void on_fault(int signal, siginfo_t*, void*) {
     put("' has overflowed its stack\n");
     write_all(line.data(), at);
     // The default action ends the process with the signal's status.
-    struct sigaction reset {};
+    struct sigaction reset{};
     reset.sa_handler = SIG_DFL;
     sigaction(signal, &reset, nullptr);
     raise(signal);
@@ -106,7 +106,7 @@ void on_segv(int signal, siginfo_t* info, void* context) {
         on_fault(signal, info, context);
         return;
     }
-    struct sigaction reset {};
+    struct sigaction reset{};
     reset.sa_handler = SIG_DFL;
     sigaction(signal, &reset, nullptr);
     raise(signal);
@@ -146,7 +146,7 @@ std::string current_thread_name() {
 
 void report_stack_overflows() {
     install_signal_stack();
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_sigaction = &on_segv;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -46,7 +46,7 @@ Monitor monitor_record(GdkMonitor* monitor) {
     return record;
 }
 
-base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const app::WindowConfig& config,
+base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& config,
                                                                  WindowServices services) {
     if (gdk_display_get_default() == nullptr)
         return std::unexpected(base::Error("no display to open the window on"));
@@ -59,7 +59,7 @@ base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const app::Wind
     return window;
 }
 
-NativeWindow::NativeWindow(Private, const app::WindowConfig& config, WindowServices services)
+NativeWindow::NativeWindow(Private, const WindowConfig& config, WindowServices services)
     : label_(config.label),
       config_(config),
       events_(services.events),
@@ -89,7 +89,7 @@ NativeWindow::~NativeWindow() {
     }
 }
 
-void NativeWindow::place(const app::WindowConfig& config) {
+void NativeWindow::place(const WindowConfig& config) {
     GdkMonitor* monitor = primary_or_first(gdk_display_get_default());
     LogicalSize size = limited_inner_size(config);
     const SizeLimits limits = size_limits_of(config);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "base/error.hpp"
 #include "window/linux/gobject_ref.hpp"
 #include "window/webview_factory.hpp"
+#include "window/window_config.hpp"
 #include "window/window_events.hpp"
 #include "window/window_interface.hpp"
 
@@ -36,10 +36,10 @@ class NativeWindow final : public Window,
   public:
     // Creates the window from its entry: caption, size limits, centred restored placement,
     // icon, theme, then shows it (maximised when the entry asks).
-    static base::Result<std::shared_ptr<NativeWindow>> create(const app::WindowConfig& config,
+    static base::Result<std::shared_ptr<NativeWindow>> create(const WindowConfig& config,
                                                               WindowServices services);
 
-    NativeWindow(Private, const app::WindowConfig& config, WindowServices services);
+    NativeWindow(Private, const WindowConfig& config, WindowServices services);
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
     ~NativeWindow() override;
@@ -90,7 +90,7 @@ class NativeWindow final : public Window,
     void report(const WindowEvent& event) override;
 
   private:
-    void place(const app::WindowConfig& config);
+    void place(const WindowConfig& config);
     void connect_signals();
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -102,7 +102,7 @@ class NativeWindow final : public Window,
     static void on_scale(GObject*, GParamSpec*, gpointer self);
 
     std::string label_;
-    app::WindowConfig config_;
+    WindowConfig config_;
     WindowEventSink* events_;
     GtkWindow* window_ = nullptr;  // owned by the toolkit's list of top-level windows
     std::shared_ptr<HostedWebview> webview_;

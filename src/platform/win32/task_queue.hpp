@@ -1,0 +1,32 @@
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// Work handed to the main thread. Any thread may post; the main thread runs the work when its
+// target window takes the queue's registered message.
+namespace fendrel::platform::win32 {
+
+class TaskQueue {
+  public:
+    using Task = std::function<void()>;
+
+    // `message_name` names the registered message posted to `target` for each task.
+    TaskQueue(HWND target, const wchar_t* message_name);
+    void post(Task task);
+    // Main thread: runs what is queued now (work posted meanwhile waits for its own message),
+    // calling `after_each` after every task.
+    void run_pending(const std::function<void()>& after_each = nullptr);
+    UINT message() const { return message_; }
+
+  private:
+    const HWND target_;
+    const UINT message_;
+    std::mutex mutex_;
+    std::deque<Task> tasks_;
+};
+
+}  // namespace fendrel::platform::win32
