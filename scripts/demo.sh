@@ -9,7 +9,9 @@ cd "$root"
 scripts/setup.sh
 cmake --preset linux-e2e >/dev/null
 cmake --build --preset linux-e2e --target fendrel
-exe=$(find build/linux-e2e/src -name fendrel -type f -perm -u+x -print -quit)
+# The newest one: a tree built before the sources moved may still hold an old copy elsewhere.
+exe=$(find build/linux-e2e/src -name fendrel -type f -perm -u+x -printf '%T@ %p\n' |
+      sort -n | tail -n 1 | cut -d' ' -f2-)
 [ -n "$exe" ] || { echo "no fendrel executable in build/linux-e2e" >&2; exit 1; }
 if [ "${1:-}" = --screenshot ]; then
     exec tests/linux/on_xvfb.sh python3 tests/linux/demo.py screenshot --exe "$exe" \

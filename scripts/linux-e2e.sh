@@ -11,7 +11,9 @@ if ! cmake --build build/linux-e2e --target help | grep -q '^fendrel:'; then
     exit 0
 fi
 cmake --build --preset linux-e2e
-exe=$(find build/linux-e2e/src -name fendrel -type f -perm -u+x -print -quit)
+# The newest one: a tree built before the sources moved may still hold an old copy elsewhere.
+exe=$(find build/linux-e2e/src -name fendrel -type f -perm -u+x -printf '%T@ %p\n' |
+      sort -n | tail -n 1 | cut -d' ' -f2-)
 [ -n "$exe" ] || { echo "no fendrel executable in build/linux-e2e" >&2; exit 1; }
 exec tests/linux/on_xvfb.sh python3 tests/linux/e2e.py --exe "$exe" \
     --raw-engine build/linux-e2e/benchmarks/raw_engine/raw_engine "$@"
