@@ -7,9 +7,14 @@
 // capacity, then written once into the URL's single href string. A parse allocates that string
 // and, for a domain or opaque host longer than the small-string buffer, the host record.
 
+#include "base/url_parser.hpp"
+
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,13 +60,13 @@ struct Scratch {
     std::string scheme, username, password, path, query, fragment, buffer;
 };
 
-bool is_ascii_alpha(int c) {
+constexpr bool is_ascii_alpha(int c) {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
 }
-bool is_ascii_digit(int c) {
+constexpr bool is_ascii_digit(int c) {
     return c >= '0' && c <= '9';
 }
-char to_lower(int c) {
+constexpr char to_lower(int c) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
 }
 
@@ -177,10 +182,209 @@ bool replace_ill_formed_utf8(std::string_view in, std::string& out) {
 class UrlBuilder {
   public:
     static Result<Url> parse(std::string_view raw, const Url* base);
+    static std::optional<Url> parse_common_shape(std::string_view input);
 };
 
 Result<Url> Url::parse(std::string_view input, const Url* base) {
+    if (std::optional<Url> url = UrlBuilder::parse_common_shape(input))
+        return std::move(*url);
     return UrlBuilder::parse(input, base);
+}
+
+Result<Url> url_parser_detail::parse_by_states(std::string_view input, const Url* base) {
+    return UrlBuilder::parse(input, base);
+}
+
+std::optional<Url> url_parser_detail::parse_common_shape(std::string_view input) {
+    return UrlBuilder::parse_common_shape(input);
+}
+
+namespace {
+
+// What a byte may be in each part of an address of the common shape.
+enum ByteClass : std::uint8_t {
+    scheme_byte = 1 << 0,    // ASCII alphanumeric, "+", "-", "."
+    domain_byte = 1 << 1,    // ASCII alphanumeric, "-", "."
+    path_byte = 1 << 2,      // visible ASCII outside the path percent-encode set, not "/", "\"
+    query_byte = 1 << 3,     // visible ASCII outside the special-query percent-encode set
+    fragment_byte = 1 << 4,  // visible ASCII outside the fragment percent-encode set
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned b = 0x21; b < 0x7F; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const bool alphanumeric = is_ascii_alpha(c) || is_ascii_digit(c);
+        std::uint8_t cls = 0;
+        if (alphanumeric || c == '+' || c == '-' || c == '.')
+            cls |= scheme_byte;
+        if (alphanumeric || c == '-' || c == '.')
+            cls |= domain_byte;
+        if (c != '/' && c != '\\' && c != '?' && c != '#' && c != '"' && c != '<' && c != '>' &&
+            c != '^' && c != '`' && c != '{' && c != '}')
+            cls |= path_byte;
+        if (c != '#' && c != '"' && c != '<' && c != '>' && c != '\'')
+            cls |= query_byte;
+        if (c != '"' && c != '<' && c != '>' && c != '`')
+            cls |= fragment_byte;
+        classes[b] = cls;
+    }
+    return classes;
+}();
+
+bool has_class(char c, ByteClass cls) {
+    return (kByteClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// The last label of a domain that could be a number makes the host an IPv4 address.
+bool may_end_in_a_number(std::string_view domain) {
+    const std::size_t dot = domain.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
+    return last.empty() || is_ascii_digit(static_cast<unsigned char>(last.front()));
+}
+
+bool has_xn_label(std::string_view domain) {
+    for (std::size_t start = 0;;) {
+        const std::string_view label = domain.substr(start, 4);
+        if (label.size() == 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+            label[2] == '-' && label[3] == '-') {
+            return true;
+        }
+        const std::size_t dot = domain.find('.', start);
+        if (dot == std::string_view::npos)
+            return false;
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+// OPTIMIZATION: nearly every address a page or a request uses has one shape: a special scheme
+// other than file, "//", an ASCII domain, perhaps a port, then a path, query and fragment with
+// nothing to remove, percent-encode or resolve. For those, the states below would only copy the
+// input and lower-case its scheme and domain; this does that in one pass and writes the href
+// once. Anything else (a base needed, credentials, an IP address, tabs, spaces, dot segments,
+// bytes to encode, non-ASCII, ...) returns nullopt and goes through the states.
+std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
+    const std::size_t n = input.size();
+    // Scheme: an ASCII alpha, then scheme bytes up to ":", followed by "//" and no third slash.
+    std::size_t colon = 0;
+    if (n == 0 || !is_ascii_alpha(static_cast<unsigned char>(input[0])))
+        return std::nullopt;
+    while (colon < n && has_class(input[colon], scheme_byte))
+        ++colon;
+    if (colon + 2 >= n || input[colon] != ':' || input[colon + 1] != '/' ||
+        input[colon + 2] != '/') {
+        return std::nullopt;
+    }
+    char scheme[6];
+    if (colon > sizeof scheme - 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < colon; ++i)
+        scheme[i] = to_lower(static_cast<unsigned char>(input[i]));
+    const std::string_view scheme_text(scheme, colon);
+    if (!is_special_scheme(scheme_text) || scheme_text == "file")
+        return std::nullopt;
+
+    // Host: domain bytes up to ":", "/", "?", "#" or the end.
+    const std::size_t host_begin = colon + 3;
+    std::size_t p = host_begin;
+    while (p < n && has_class(input[p], domain_byte))
+        ++p;
+    const std::string_view domain = input.substr(host_begin, p - host_begin);
+    if (domain.empty() || may_end_in_a_number(domain) || has_xn_label(domain))
+        return std::nullopt;
+
+    // Port: ASCII digits, at most 65535; the scheme's default is no port.
+    std::optional<std::uint16_t> port;
+    if (p < n && input[p] == ':') {
+        std::uint32_t value = 0;
+        std::size_t digits = 0;
+        for (++p; p < n && is_ascii_digit(static_cast<unsigned char>(input[p])); ++p, ++digits) {
+            value = value * 10 + static_cast<std::uint32_t>(input[p] - '0');
+            if (value > 65535)
+                return std::nullopt;
+        }
+        if (digits != 0 && default_port(scheme_text) != value)
+            port = static_cast<std::uint16_t>(value);
+    }
+    if (p < n && input[p] != '/' && input[p] != '?' && input[p] != '#')
+        return std::nullopt;
+
+    // Path: segments of path bytes, none of them a dot segment.
+    const std::size_t path_begin = p;
+    while (p < n && input[p] == '/') {
+        const std::size_t segment_begin = ++p;
+        while (p < n && has_class(input[p], path_byte))
+            ++p;
+        const std::string_view segment = input.substr(segment_begin, p - segment_begin);
+        if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') &&
+            (is_single_dot_segment(segment) || is_double_dot_segment(segment))) {
+            return std::nullopt;
+        }
+    }
+    const std::size_t path_end = p;
+    if (p < n && input[p] != '?' && input[p] != '#')
+        return std::nullopt;
+
+    // Query and fragment: bytes that their percent-encode sets leave alone.
+    std::size_t query_begin = Url::npos;
+    if (p < n && input[p] == '?') {
+        query_begin = p;
+        for (++p; p < n && has_class(input[p], query_byte);)
+            ++p;
+    }
+    std::size_t fragment_begin = Url::npos;
+    if (p < n && input[p] == '#') {
+        fragment_begin = p;
+        for (++p; p < n && has_class(input[p], fragment_byte);)
+            ++p;
+    }
+    if (p != n)
+        return std::nullopt;
+
+    // The href: lower-case scheme and domain, the port if any, an empty path as "/", and the
+    // rest as it is.
+    char port_text[5];
+    std::size_t port_size = 0;
+    if (port)
+        port_size = static_cast<std::size_t>(
+            std::to_chars(port_text, port_text + sizeof port_text, *port).ptr - port_text);
+    const bool empty_path = path_begin == path_end;
+    const std::size_t host_end = host_begin + domain.size();
+    const std::size_t path_at = host_end + (port ? 1 + port_size : 0);
+    // Where the input from the path on moves to in the href: it may move back, as a default or
+    // zero-padded port gets shorter (unsigned arithmetic wraps, and the sums come out right).
+    const std::size_t shift = path_at + (empty_path ? 1 : 0) - path_begin;
+    Url url;
+    std::string& href = url.href_;
+    href.resize(n + shift);
+    char* out = href.data();
+    std::memcpy(out, scheme, colon);
+    std::memcpy(out + colon, "://", 3);
+    for (std::size_t i = 0; i < domain.size(); ++i)
+        out[host_begin + i] = to_lower(static_cast<unsigned char>(domain[i]));
+    if (port) {
+        out[host_end] = ':';
+        std::memcpy(out + host_end + 1, port_text, port_size);
+    }
+    if (empty_path)
+        out[path_at] = '/';
+    std::memcpy(out + path_begin + shift, input.data() + path_begin, n - path_begin);
+
+    url.scheme_end_ = colon;
+    url.username_begin_ = url.username_end_ = url.password_begin_ = url.password_end_ =
+        url.host_begin_ = host_begin;
+    url.host_end_ = host_end;
+    url.path_begin_ = path_at;
+    url.path_end_ = path_end + shift;
+    url.query_begin_ = query_begin == Url::npos ? Url::npos : query_begin + shift;
+    url.fragment_begin_ = fragment_begin == Url::npos ? Url::npos : fragment_begin + shift;
+    url.host_ = Host{Domain{href.substr(host_begin, host_end - host_begin)}};
+    url.port_ = port;
+    url.special_ = true;
+    url.opaque_path_ = false;
+    return url;
 }
 
 Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
