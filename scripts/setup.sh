@@ -5,7 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
     cmake ninja-build g++ pkg-config ccache   # native build
-    googletest nlohmann-json3-dev libbenchmark-dev
+    googletest nlohmann-json3-dev libbenchmark-dev valgrind
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils          # Windows tests under Wine, windows under Xvfb
     icoutils imagemagick python3              # icon resources: build and inspect; file checks

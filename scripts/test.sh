@@ -38,8 +38,11 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     ctest --preset windows -j 2'
 wineserver -k 2>/dev/null || true
 
-step "benchmark of the request path (figures, not a pass/fail test)"
+step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"
 build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
+
+step "instructions of one small request and one URL parse, counted by callgrind (figures)"
+scripts/callgrind.sh build/native
 
 if [ -f tests/js/package.json ]; then
     step "page scripts in headless Chromium"
