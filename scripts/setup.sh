@@ -11,6 +11,7 @@ packages=(
     icoutils imagemagick python3              # icon resources: build and inspect; file checks
     clang-19 libclang-rt-19-dev               # fuzzing
     chromium nodejs npm                       # page scripts in a real engine
+    nsis wixl osslsigncode openssl python3-olefile   # Windows setup, MSI, signatures
 )
 
 missing=()
