@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/glob.hpp"
-#include "base/invoke_key.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/channel.hpp"
+#include "bridge/invoke_key.hpp"
 #include "bridge/message_handler.hpp"
 #include "bridge/scheme_handler.hpp"
 #include "unit/bridge/fake_windows.hpp"
@@ -60,7 +60,7 @@ struct Bridge {
         return http;
     }
 
-    std::string key = *base::generate_invoke_key();
+    std::string key = *bridge::generate_invoke_key();
     std::shared_ptr<bridge::testing::FakeWindowRegistry> windows =
         std::make_shared<bridge::testing::FakeWindowRegistry>();
     std::shared_ptr<bridge::testing::FakeWebview> webview;

@@ -30,3 +30,7 @@ function(fendrel_runtime_path out path)
         set(${out} "${path}" PARENT_SCOPE)
     endif()
 endfunction()
+
+# Paths compiled into programs (source locations in reports, debug records) name files relative
+# to the project root, so nothing of the build machine's folders ends up in the executable.
+target_compile_options(fendrel_options INTERFACE "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")

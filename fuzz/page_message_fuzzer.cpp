@@ -13,9 +13,9 @@
 #include <string_view>
 #include <variant>
 
-#include "base/invoke_key.hpp"
 #include "base/url.hpp"
 #include "bridge/answer_script.hpp"
+#include "bridge/invoke_key.hpp"
 #include "bridge/message_handler.hpp"
 #include "bridge/names.hpp"
 #include "support/bridge_harness.hpp"
@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FENDREL_FUZZ_CHECK(
             scripts.size() == 1 && scripts[0].starts_with("console.error(") && diagnostics == 0,
             "unreadable page address not reported once in the console");
-    } else if (!base::keys_equal(message->invoke_key, kInvokeKey)) {
+    } else if (!bridge::keys_equal(message->invoke_key, kInvokeKey)) {
         FENDREL_FUZZ_CHECK(scripts.empty() && diagnostics == 1,
                            "wrong key was answered or not reported");
         FENDREL_FUZZ_CHECK(harness.last_diagnostic().find(kInvokeKey) == std::string::npos,

@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "base/http.hpp"
-#include "base/invoke_key.hpp"
+#include "bridge/invoke_key.hpp"
 #include "bridge/names.hpp"
 #include "bridge/scheme_handler.hpp"
 #include "bridge/text.hpp"
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (!decoded) {
         FENDREL_FUZZ_CHECK(response && !dropped, "undecodable request not answered");
         check_plain_text(*response, 500, decoded.error().message());
-    } else if (!base::keys_equal(decoded->invoke_key, kInvokeKey)) {
+    } else if (!bridge::keys_equal(decoded->invoke_key, kInvokeKey)) {
         // The one deliberate drop: no answer, one line, and the line gives the key away.
         FENDREL_FUZZ_CHECK(!response && dropped, "wrong key was answered or not reported");
         FENDREL_FUZZ_CHECK(harness.last_diagnostic().find(kInvokeKey) == std::string::npos,

@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "support/check.hpp"
 #include "support/framing.hpp"
+#include "window/window_config.hpp"
 
 namespace fendrel::fuzz {
 namespace {
 
-using app::WindowConfig;
 using nlohmann::json;
+using window::WindowConfig;
 
 // The JSON a field's value has when it is a flag, number or text (or an optional one); none for
 // values of richer kinds.
@@ -133,16 +133,16 @@ const std::map<std::string_view, FieldCheck>& field_checks() {
 
 // The field of each accepted name; checked once against the parser's own list, so the two
 // cannot drift apart.
-const std::map<std::string_view, const app::WindowField*>& names() {
+const std::map<std::string_view, const window::WindowField*>& names() {
     static const auto table = [] {
-        std::map<std::string_view, const app::WindowField*> by_name;
-        for (const app::WindowField& field : app::window_fields()) {
+        std::map<std::string_view, const window::WindowField*> by_name;
+        for (const window::WindowField& field : window::window_fields()) {
             FENDREL_FUZZ_CHECK(field_checks().contains(field.key),
                                "no check for field " + std::string(field.key));
             for (std::string_view name : field.names())
                 by_name.emplace(name, &field);
         }
-        FENDREL_FUZZ_CHECK(field_checks().size() == app::window_fields().size(),
+        FENDREL_FUZZ_CHECK(field_checks().size() == window::window_fields().size(),
                            "checks for fields the parser does not know");
         return by_name;
     }();
@@ -193,7 +193,7 @@ void check_accepted(const WindowConfig& config, const TopLevel& top, std::string
     }
 
     const WindowConfig defaults;
-    for (const app::WindowField& field : app::window_fields()) {
+    for (const window::WindowField& field : window::window_fields()) {
         const FieldCheck& check = field_checks().at(field.key);
         const auto name = given.find(field.key);
         if (name == given.end()) {
@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace fendrel::fuzz;
     const std::string_view input = as_text({data, size});
 
-    const base::Result<app::WindowConfig> config = app::parse_window_config(input);
+    const base::Result<window::WindowConfig> config = window::parse_window_config(input);
     const std::optional<TopLevel> top = read_top_level(input);
     if (config) {
         FENDREL_FUZZ_CHECK(top.has_value(), "accepted text that is not JSON: " + printable(input));

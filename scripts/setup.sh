@@ -10,6 +10,7 @@ packages=(
     wine wine64 xvfb xauth x11-utils          # Windows tests under Wine, windows under Xvfb
     icoutils imagemagick python3              # icon resources: build and inspect; file checks
     clang-19 libclang-rt-19-dev               # fuzzing
+    clang-format-19                           # the format check
     chromium nodejs npm                       # page scripts in a real engine
     nsis wixl osslsigncode openssl python3-olefile   # Windows setup, MSI, signatures
 )

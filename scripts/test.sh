@@ -9,6 +9,12 @@ scripts/setup.sh
 
 step() { printf '\n== %s\n' "$*"; }
 
+step "format: every C++ file as clang-format 19 makes it"
+scripts/check_format.sh
+
+step "layers: no include runs upwards or in a circle"
+scripts/check_layers.py src
+
 step "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native

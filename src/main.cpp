@@ -1,39 +1,7 @@
-// The entry point of fendrel.exe.
-#include <windows.h>
+// The entry point of the shell. MinGW's start-up calls main in a GUI program too, so every
+// platform shares this file; each platform's start-up is behind run_shell.
+#include "app/shell.hpp"
 
-#include <memory>
-
-#include "app/settings.hpp"
-#include "app/webview_handlers.hpp"
-#include "app/win32/icon_loader.hpp"
-#include "app/win32/startup.hpp"
-#include "window/win32/webview2/environment.hpp"
-#include "window/win32/webview2/webview2_factory.hpp"
-
-namespace {
-
-using namespace fendrel;
-
-// Every window gets its web view from WebView2, with the application's page bridge.
-std::unique_ptr<window::WebviewFactory> make_webviews(const app::win32::WebviewEnvironment& env) {
-    window::webview2::Webview2FactorySetup setup;
-    setup.runtime_installed = env.runtime_installed;
-    setup.identifier = env.builtins->settings.identifier;
-    setup.handlers_for = [bridge = env.bridge](const std::string& window_label,
-                                               const std::string& webview_label,
-                                               window::SchemeProtocol protocol) {
-        return app::webview_handlers(*bridge, window_label, webview_label,
-                                     protocol == window::SchemeProtocol::https
-                                         ? bridge::ContentProtocol::https
-                                         : bridge::ContentProtocol::http);
-    };
-    return std::make_unique<window::webview2::Webview2Factory>(std::move(setup));
-}
-
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    app::win32::run_program(
-        [] { return app::construct_builtins(app::win32::load_default_window_icon); },
-        {.check_runtime = window::webview2::runtime_installed, .make_webviews = make_webviews});
+int main() {
+    fendrel::app::run_shell();
 }

@@ -15,9 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_config.hpp"
+#include "app/product.hpp"
 #include "seeds/bridge_seeds.hpp"
 #include "support/framing.hpp"
+#include "window/window_config.hpp"
 
 namespace fendrel::fuzz {
 namespace {
@@ -212,8 +213,8 @@ void write_url_patterns(Corpus& corpus, const fs::path& conformance) {
 }
 
 // A value of each kind the window description reads, as the unit tests give them.
-json sample_value(app::WindowFieldKind kind) {
-    using K = app::WindowFieldKind;
+json sample_value(window::WindowFieldKind kind) {
+    using K = window::WindowFieldKind;
     switch (kind) {
         case K::flag:
             return false;
@@ -267,7 +268,7 @@ void write_window_configs(Corpus& corpus) {
         corpus.add(text);
 
     json every = json::object();
-    for (const app::WindowField& field : app::window_fields()) {
+    for (const window::WindowField& field : window::window_fields()) {
         const json value = sample_value(field.kind);
         for (std::string_view name : field.names())
             corpus.add(json{{name, value}}.dump());

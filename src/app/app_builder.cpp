@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "app/product.hpp"
-#include "base/invoke_key.hpp"
+#include "bridge/invoke_key.hpp"
 #include "bridge/modules/app_module.hpp"
 #include "bridge/modules/event_module.hpp"
 #include "bridge/modules/path_module.hpp"
@@ -31,7 +31,7 @@ std::optional<base::Url> asset_base(const Settings& settings) {
 }  // namespace
 
 base::Result<AppBuilder> create_app_builder() {
-    base::Result<std::string> key = base::generate_invoke_key();
+    base::Result<std::string> key = bridge::generate_invoke_key();
     if (!key)
         return std::unexpected(key.error());
     AppBuilder builder;
@@ -55,7 +55,7 @@ base::Result<std::shared_ptr<bridge::PageBridge>> build_page_bridge(AppBuilder b
         .freeze_prototype = settings.application.security.freeze_object_prototype
                                 ? bridge::PrototypeFreeze::on
                                 : bridge::PrototypeFreeze::off,
-        .assets = std::make_shared<const EmbeddedAssets>(builtins.assets),
+        .assets = std::make_shared<const bridge::EmbeddedAssets>(builtins.assets),
         .windows = platform.windows,
     });
 

@@ -14,7 +14,7 @@ base::Error construction_error(std::string what, const base::Error& cause) {
 
 // Pixels that do not fill the stated size would be read past their end when the window icon is
 // made; such an image counts as a failed load.
-bool is_well_formed(const Image& image) {
+bool is_well_formed(const window::Image& image) {
     return image.width > 0 && image.height > 0 &&
            image.rgba.size() / 4 / image.width == image.height &&
            image.rgba.size() == std::size_t{4} * image.width * image.height;
@@ -57,10 +57,11 @@ base::Result<PackageInfo> builtin_package_info() {
 }
 
 base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon) {
-    return construct_builtins(load_icon, EmbeddedAssets{});
+    return construct_builtins(load_icon, bridge::EmbeddedAssets{});
 }
 
-base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon, EmbeddedAssets assets) {
+base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon,
+                                          bridge::EmbeddedAssets assets) {
     // 1.-3. The settings record.
     auto settings = builtin_settings();
     if (!settings) {
@@ -68,7 +69,7 @@ base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon, EmbeddedA
     }
 
     // 4. The default window icon; without one the window simply has none.
-    std::optional<Image> icon;
+    std::optional<window::Image> icon;
     if (load_icon) {
         if (auto loaded = load_icon(); loaded && is_well_formed(*loaded)) {
             icon = std::move(*loaded);

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "base/error.hpp"
+#include "window/window_config.hpp"
+
 namespace fendrel::app {
 
 // The application's identity, compiled in; the executable's version record carries the same.
@@ -15,5 +18,8 @@ inline constexpr std::string_view kDescription =
 
 // The address of the hosted application's sign-in page (set by the build).
 std::string_view start_url();
+
+// The main window of this application; fails only when the built-in start address does not parse.
+base::Result<window::WindowConfig> main_window_config();
 
 }  // namespace fendrel::app

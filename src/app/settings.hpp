@@ -11,12 +11,14 @@
 #include <variant>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "base/error.hpp"
 #include "base/http.hpp"
 #include "base/semver.hpp"
 #include "base/url.hpp"
 #include "bridge/access_policy.hpp"
+#include "bridge/embedded_assets.hpp"
+#include "window/image.hpp"
+#include "window/window_config.hpp"
 
 namespace fendrel::app {
 
@@ -60,7 +62,7 @@ struct TrayIconSettings {
 };
 
 struct ApplicationSettings {
-    std::vector<WindowConfig> windows;
+    std::vector<window::WindowConfig> windows;
     SecuritySettings security;
     std::optional<TrayIconSettings> tray_icon;
     bool inject_global_api = false;
@@ -154,48 +156,23 @@ struct PackageInfo {
     std::string package_name;
 };
 
-// 8-bit RGBA pixels, rows from the top.
-struct Image {
-    base::Bytes rgba;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-// Page files compiled into the program.
-struct EmbeddedAssets {
-    struct Asset {
-        base::Bytes content;
-        std::string media_type;
-    };
-
-    // Keys are paths without a leading "/".
-    std::map<std::string, Asset, std::less<>> files;
-    // Content security policy hashes of the compiled-in scripts and styles.
-    std::vector<std::string> script_hashes;
-    std::vector<std::string> style_hashes;
-
-    // Adds or replaces a file; a leading "/" of `path` is dropped.
-    void add(std::string_view path, Asset asset);
-    // The file at `path` ("/a.js" and "a.js" name the same file), or nullptr.
-    const Asset* find(std::string_view path) const;
-};
-
 struct BuiltIns {
     Settings settings;
     PackageInfo package_info;
-    std::optional<Image> default_window_icon;
-    EmbeddedAssets assets;
+    std::optional<window::Image> default_window_icon;
+    bridge::EmbeddedAssets assets;
     bridge::AccessPolicy access_policy;
 };
 
 // Makes the default window icon; on any failure the window simply has no icon.
-using IconLoader = std::function<base::Result<Image>()>;
+using IconLoader = std::function<base::Result<window::Image>()>;
 
 // Builds everything the application is assembled from (once per run, on the settings creation
 // thread). A failing or empty loader leaves the default window icon absent.
 base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon);
 
 // The same with another table of compiled-in pages, for tests and test builds.
-base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon, EmbeddedAssets assets);
+base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon,
+                                          bridge::EmbeddedAssets assets);
 
 }  // namespace fendrel::app

@@ -11,7 +11,7 @@ namespace fendrel::base {
 // An error as a value: what went wrong, where it was raised, and, for failures of a system or
 // COM call, the code the call returned (a Win32 error or an HRESULT).
 class Error {
-public:
+  public:
     explicit Error(std::string message,
                    std::source_location where = std::source_location::current())
         : message_(std::move(message)), where_(where) {}
@@ -26,7 +26,7 @@ public:
     // The form written to standard error: the message, then where it arose.
     std::string diagnostic() const;
 
-private:
+  private:
     std::string message_;
     std::source_location where_;
     std::optional<std::int64_t> code_;

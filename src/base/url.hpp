@@ -66,7 +66,7 @@ inline constexpr std::string_view kUrlIdnaUnsupported =
     "domain to ASCII: non-ASCII or \"xn--\" domains are not supported";
 
 class Url {
-public:
+  public:
     // "about:blank", so that a Url can be a default-constructed member.
     Url();
 
@@ -110,7 +110,7 @@ public:
 
     friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 
-private:
+  private:
     friend class UrlBuilder;
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "base/random.hpp"
 #include "bridge/answer_script.hpp"
 #include "bridge/names.hpp"
 #include "bridge/text.hpp"
+#include "platform/random.hpp"
 
 namespace fendrel::bridge {
 
@@ -41,7 +41,7 @@ bool fits_directly(const ChannelData& data) {
 
 base::Result<std::uint32_t> random_channel_id() {
     std::array<std::uint8_t, 4> bytes{};
-    if (auto filled = base::fill_random(bytes); !filled)
+    if (auto filled = platform::fill_random(bytes); !filled)
         return std::unexpected(filled.error());
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);

@@ -29,12 +29,12 @@ std::optional<std::string> asset_path(const base::HttpRequest& request) {
 
 }  // namespace
 
-ContentSchemeHandler::ContentSchemeHandler(std::shared_ptr<const app::EmbeddedAssets> assets)
+ContentSchemeHandler::ContentSchemeHandler(std::shared_ptr<const EmbeddedAssets> assets)
     : assets_(std::move(assets)) {}
 
 base::HttpResponse ContentSchemeHandler::respond(const base::HttpRequest& request) const {
     const std::optional<std::string> path = asset_path(request);
-    const app::EmbeddedAssets::Asset* asset = path && assets_ ? assets_->find(*path) : nullptr;
+    const EmbeddedAssets::Asset* asset = path && assets_ ? assets_->find(*path) : nullptr;
     if (!asset)
         return empty_response(404);
     if (request.method != "GET" && request.method != "HEAD") {

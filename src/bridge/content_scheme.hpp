@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/settings.hpp"
 #include "base/http.hpp"
+#include "bridge/embedded_assets.hpp"
 #include "bridge/http_responder.hpp"
 
 namespace fendrel::bridge {
@@ -12,13 +12,13 @@ namespace fendrel::bridge {
 // compiles in none, so every request is answered 404.
 class ContentSchemeHandler {
   public:
-    explicit ContentSchemeHandler(std::shared_ptr<const app::EmbeddedAssets> assets);
+    explicit ContentSchemeHandler(std::shared_ptr<const EmbeddedAssets> assets);
 
     base::HttpResponse respond(const base::HttpRequest& request) const;
     void handle(base::HttpRequest request, HttpResponder responder) const;
 
   private:
-    std::shared_ptr<const app::EmbeddedAssets> assets_;
+    std::shared_ptr<const EmbeddedAssets> assets_;
 };
 
 }  // namespace fendrel::bridge

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <variant>
 
-#include "base/invoke_key.hpp"
+#include "bridge/invoke_key.hpp"
 #include "bridge/names.hpp"
 
 namespace fendrel::bridge {
@@ -56,7 +56,7 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder,
 
     // 2. A request without the shell's key is dropped unanswered. The line names neither key:
     // the shell's key is a secret and the received one may be a near miss of it.
-    if (!base::keys_equal(request.invoke_key, invoke_key_)) {
+    if (!bridge::keys_equal(request.invoke_key, invoke_key_)) {
         diagnostics_("__SOREL_INVOKE_KEY__ did not match: received a key of " +
                      std::to_string(request.invoke_key.size()) + " characters");
         return;

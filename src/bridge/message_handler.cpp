@@ -59,7 +59,7 @@ base::Result<void> read_options(const nlohmann::json& options, PageMessage& mess
 
 // What the responder of one message needs to answer it in its page.
 struct MessageReply {
-    std::weak_ptr<window::Webview> webview;
+    std::weak_ptr<bridge::Webview> webview;
     std::shared_ptr<ChannelDataQueue> channels;
     std::string webview_label;
     std::uint32_t callback;
@@ -67,7 +67,7 @@ struct MessageReply {
     bool channel_allowed;
 
     void operator()(InvokeAnswer answer) {
-        const std::shared_ptr<window::Webview> target = webview.lock();
+        const std::shared_ptr<bridge::Webview> target = webview.lock();
         if (!target)
             return;
         target->evaluate_script(script_for(std::move(answer)));
@@ -136,7 +136,7 @@ std::string console_error_script(std::string_view message) {
 MessageHandler::MessageHandler(std::string webview_label,
                                std::shared_ptr<const Dispatcher> dispatcher,
                                std::shared_ptr<ChannelDataQueue> channels,
-                               std::shared_ptr<const window::WindowRegistry> windows)
+                               std::shared_ptr<const bridge::WindowRegistry> windows)
     : webview_label_(std::move(webview_label)),
       dispatcher_(std::move(dispatcher)),
       channels_(std::move(channels)),
@@ -144,7 +144,7 @@ MessageHandler::MessageHandler(std::string webview_label,
 
 void MessageHandler::handle(std::string_view text, std::string_view page_url) const {
     // 1.
-    const std::shared_ptr<window::Webview> webview = windows_->find_webview(webview_label_);
+    const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(webview_label_);
     if (!webview)
         return;
 

@@ -10,7 +10,7 @@
 #include "base/http.hpp"
 #include "bridge/channel.hpp"
 #include "bridge/dispatcher.hpp"
-#include "window/window_interface.hpp"
+#include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
 
@@ -38,7 +38,7 @@ class MessageHandler {
   public:
     MessageHandler(std::string webview_label, std::shared_ptr<const Dispatcher> dispatcher,
                    std::shared_ptr<ChannelDataQueue> channels,
-                   std::shared_ptr<const window::WindowRegistry> windows);
+                   std::shared_ptr<const bridge::WindowRegistry> windows);
 
     // Main thread. `page_url` is the address of the document that posted the text.
     void handle(std::string_view text, std::string_view page_url) const;
@@ -47,7 +47,7 @@ class MessageHandler {
     std::string webview_label_;
     std::shared_ptr<const Dispatcher> dispatcher_;
     std::shared_ptr<ChannelDataQueue> channels_;
-    std::shared_ptr<const window::WindowRegistry> windows_;
+    std::shared_ptr<const bridge::WindowRegistry> windows_;
 };
 
 }  // namespace fendrel::bridge

@@ -5,21 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.hpp"
 #include "base/error.hpp"
 #include "base/url.hpp"
 #include "bridge/channel.hpp"
 #include "bridge/content_scheme.hpp"
 #include "bridge/dispatcher.hpp"
+#include "bridge/embedded_assets.hpp"
 #include "bridge/message_handler.hpp"
 #include "bridge/module_registry.hpp"
-#include "bridge/modules/event_module.hpp"
 #include "bridge/origin.hpp"
 #include "bridge/scheme_handler.hpp"
 #include "bridge/script_list.hpp"
-#include "window/window_interface.hpp"
+#include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
+
+// A built-in module; the page bridge only holds it (the modules depend on the bridge, not back).
+class EventModule;
 
 // What the page bridge of the application is made of.
 struct PageBridgeParts {
@@ -29,8 +31,8 @@ struct PageBridgeParts {
     CommandHandler application_commands;
     std::optional<base::Url> asset_base;  // the shell's own pages, when served from an address
     PrototypeFreeze freeze_prototype = PrototypeFreeze::off;
-    std::shared_ptr<const app::EmbeddedAssets> assets;
-    std::shared_ptr<const window::WindowRegistry> windows;
+    std::shared_ptr<const EmbeddedAssets> assets;
+    std::shared_ptr<const bridge::WindowRegistry> windows;
 };
 
 // The page bridge of the running application: the modules, the dispatcher and the channel
@@ -63,8 +65,8 @@ class PageBridge {
     std::string invoke_key_;
     std::string request_transport_;
     PrototypeFreeze freeze_prototype_;
-    std::shared_ptr<const app::EmbeddedAssets> assets_;
-    std::shared_ptr<const window::WindowRegistry> windows_;
+    std::shared_ptr<const EmbeddedAssets> assets_;
+    std::shared_ptr<const bridge::WindowRegistry> windows_;
     std::shared_ptr<ModuleRegistry> modules_;
     std::shared_ptr<OriginClassifier> origins_;
     std::shared_ptr<ChannelDataQueue> channels_;

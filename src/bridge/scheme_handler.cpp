@@ -179,7 +179,7 @@ base::HttpResponse scheme_response(InvokeAnswer answer) {
 
 SchemeHandler::SchemeHandler(std::string webview_label,
                              std::shared_ptr<const Dispatcher> dispatcher,
-                             std::shared_ptr<const window::WindowRegistry> windows)
+                             std::shared_ptr<const bridge::WindowRegistry> windows)
     : webview_label_(std::move(webview_label)),
       dispatcher_(std::move(dispatcher)),
       windows_(std::move(windows)) {}
@@ -199,7 +199,7 @@ void SchemeHandler::handle(base::HttpRequest request, HttpResponder responder) c
     }
 
     // 2.
-    const std::shared_ptr<window::Webview> webview = windows_->find_webview(webview_label_);
+    const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(webview_label_);
     if (!webview) {
         std::move(responder)(scheme_text_response(500, "failed to acquire webview reference"));
         return;

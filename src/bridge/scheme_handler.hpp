@@ -9,7 +9,7 @@
 #include "bridge/dispatcher.hpp"
 #include "bridge/http_responder.hpp"
 #include "bridge/invoke.hpp"
-#include "window/window_interface.hpp"
+#include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
 
@@ -26,7 +26,7 @@ base::HttpResponse scheme_text_response(std::uint16_t status, std::string_view t
 class SchemeHandler {
   public:
     SchemeHandler(std::string webview_label, std::shared_ptr<const Dispatcher> dispatcher,
-                  std::shared_ptr<const window::WindowRegistry> windows);
+                  std::shared_ptr<const bridge::WindowRegistry> windows);
 
     // Main thread. The responder may be called later, from another thread.
     void handle(base::HttpRequest request, HttpResponder responder) const;
@@ -34,7 +34,7 @@ class SchemeHandler {
   private:
     std::string webview_label_;
     std::shared_ptr<const Dispatcher> dispatcher_;
-    std::shared_ptr<const window::WindowRegistry> windows_;
+    std::shared_ptr<const bridge::WindowRegistry> windows_;
 };
 
 }  // namespace fendrel::bridge

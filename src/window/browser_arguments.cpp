@@ -27,14 +27,14 @@ std::string proxy_argument(const base::Url& proxy) {
 
 }  // namespace
 
-base::Result<void> check_proxy_url(const app::WindowConfig& config) {
+base::Result<void> check_proxy_url(const window::WindowConfig& config) {
     if (config.proxy_url && !is_supported_proxy_scheme(config.proxy_url->scheme())) {
         return std::unexpected(base::Error("Invalid proxy url"));
     }
     return {};
 }
 
-base::Result<std::string> browser_arguments(const app::WindowConfig& config) {
+base::Result<std::string> browser_arguments(const window::WindowConfig& config) {
     if (config.additional_browser_args) {
         return *config.additional_browser_args;
     }

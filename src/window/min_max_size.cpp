@@ -24,7 +24,7 @@ std::optional<TrackSize> track_size(std::optional<double> width, std::optional<d
 
 }  // namespace
 
-SizeLimits size_limits_of(const app::WindowConfig& config) {
+SizeLimits size_limits_of(const window::WindowConfig& config) {
     return {config.min_width, config.min_height, config.max_width, config.max_height};
 }
 

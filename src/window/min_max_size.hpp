@@ -18,7 +18,7 @@ struct SizeLimits {
     friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
 
-SizeLimits size_limits_of(const app::WindowConfig& config);
+SizeLimits size_limits_of(const window::WindowConfig& config);
 
 // The system's own tracking size for one kind of limit (minimum or maximum), physical pixels.
 struct TrackSize {

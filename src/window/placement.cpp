@@ -59,7 +59,7 @@ std::int32_t to_physical_coordinate(double logical, double scale_factor) {
     return round_clamped<std::int32_t>(logical * scale_factor);
 }
 
-PhysicalPosition to_physical_position(app::LogicalPosition logical, double scale_factor) {
+PhysicalPosition to_physical_position(window::LogicalPosition logical, double scale_factor) {
     return {to_physical_coordinate(logical.x, scale_factor),
             to_physical_coordinate(logical.y, scale_factor)};
 }
@@ -68,7 +68,7 @@ FrameAllowance frame_allowance(const Edges& adjusted_empty_rect) {
     return {adjusted_empty_rect.right - adjusted_empty_rect.left, -adjusted_empty_rect.top};
 }
 
-LogicalSize limited_inner_size(const app::WindowConfig& config) {
+LogicalSize limited_inner_size(const window::WindowConfig& config) {
     auto limit = [](double value, std::optional<double> min, std::optional<double> max) {
         if (min) {
             value = std::max(value, *min);
@@ -83,7 +83,7 @@ LogicalSize limited_inner_size(const app::WindowConfig& config) {
 }
 
 std::optional<std::size_t> monitor_containing(std::span<const PlacementMonitor> monitors,
-                                              app::LogicalPosition position) {
+                                              window::LogicalPosition position) {
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const PlacementMonitor& monitor = monitors[i];
         const PhysicalPosition point = to_physical_position(position, monitor.scale_factor);
@@ -95,12 +95,12 @@ std::optional<std::size_t> monitor_containing(std::span<const PlacementMonitor> 
     return std::nullopt;
 }
 
-InitialPlacement initial_placement(const app::WindowConfig& config,
+InitialPlacement initial_placement(const window::WindowConfig& config,
                                    const std::optional<PlacementMonitor>& monitor,
                                    FrameAllowance allowance) {
     InitialPlacement placement{limited_inner_size(config), std::nullopt};
     if (config.x && config.y) {
-        placement.position = app::LogicalPosition{*config.x, *config.y};
+        placement.position = window::LogicalPosition{*config.x, *config.y};
     }
     // A position outside every monitor is taken as given: no centring, no overflow rule.
     if (!monitor) {
@@ -115,12 +115,12 @@ InitialPlacement initial_placement(const app::WindowConfig& config,
     const PhysicalRect& work = monitor->work_area;
 
     if (config.prevent_overflow) {
-        app::OverflowMargin margin;
+        window::OverflowMargin margin;
         bool prevent = true;
         if (const auto* flag = std::get_if<bool>(&*config.prevent_overflow)) {
             prevent = *flag;
         } else {
-            margin = std::get<app::OverflowMargin>(*config.prevent_overflow);
+            margin = std::get<window::OverflowMargin>(*config.prevent_overflow);
         }
         if (prevent) {
             const std::int64_t room_width = remaining(work.size.width, margin.width);
@@ -147,7 +147,7 @@ InitialPlacement initial_placement(const app::WindowConfig& config,
             work.position.y +
             (std::int64_t{work.size.height} - (std::int64_t{inner.height} + allowance.height)) / 2;
         placement.position =
-            app::LogicalPosition{static_cast<double>(x) / scale, static_cast<double>(y) / scale};
+            window::LogicalPosition{static_cast<double>(x) / scale, static_cast<double>(y) / scale};
     }
     return placement;
 }

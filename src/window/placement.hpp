@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "app/window_config.hpp"
+#include "window/window_config.hpp"
 #include "window/window_interface.hpp"
 
 // Where a new window goes and how big it is, worked out before the native window exists. Pure
@@ -52,29 +52,29 @@ std::uint32_t to_physical_length(double logical, double scale_factor);
 PhysicalSize to_physical_size(LogicalSize logical, double scale_factor);
 // Positions may be negative; they are clamped to the signed 32-bit range.
 std::int32_t to_physical_coordinate(double logical, double scale_factor);
-PhysicalPosition to_physical_position(app::LogicalPosition logical, double scale_factor);
+PhysicalPosition to_physical_position(window::LogicalPosition logical, double scale_factor);
 
 // The allowance from the frame rectangle the system gives for an empty client rectangle.
 FrameAllowance frame_allowance(const Edges& adjusted_empty_rect);
 
 // The entry's inner size in logical pixels, limited by its minimum and maximum.
-LogicalSize limited_inner_size(const app::WindowConfig& config);
+LogicalSize limited_inner_size(const window::WindowConfig& config);
 
 // The first monitor whose physical rectangle holds `position` taken at that monitor's scale.
 std::optional<std::size_t> monitor_containing(std::span<const PlacementMonitor> monitors,
-                                              app::LogicalPosition position);
+                                              window::LogicalPosition position);
 
 struct InitialPlacement {
     // The inner size to create the window with, logical pixels.
     LogicalSize inner_size;
     // The window's logical top-left; absent when the system is to place the window.
-    std::optional<app::LogicalPosition> position;
+    std::optional<window::LogicalPosition> position;
 };
 
 // Sizes and positions a new window from its entry. `monitor` is the monitor chosen for it (the
 // primary one when the entry names no position, else the one holding the position, or none);
 // `allowance` is the frame allowance of a decorated window (ignored for an undecorated one).
-InitialPlacement initial_placement(const app::WindowConfig& config,
+InitialPlacement initial_placement(const window::WindowConfig& config,
                                    const std::optional<PlacementMonitor>& monitor,
                                    FrameAllowance allowance);
 

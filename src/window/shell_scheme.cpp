@@ -35,12 +35,12 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
     return nullptr;
 }
 
-std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protocol) {
-    if (const auto* external = std::get_if<app::ExternalUrl>(&url)) {
+std::string navigation_address(const window::WindowUrl& url, SchemeProtocol protocol) {
+    if (const auto* external = std::get_if<window::ExternalUrl>(&url)) {
         return external->url.href();
     }
     std::string address(prefix_of(protocol));
-    if (const auto* content = std::get_if<app::AppUrl>(&url)) {
+    if (const auto* content = std::get_if<window::AppUrl>(&url)) {
         std::string_view path = content->path;
         while (path.starts_with('/')) {
             path.remove_prefix(1);
@@ -49,7 +49,7 @@ std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protoco
         address.append(path);
         return address;
     }
-    const base::Url& custom = std::get<app::CustomProtocolUrl>(url).url;
+    const base::Url& custom = std::get<window::CustomProtocolUrl>(url).url;
     const std::string host = custom.hostname();
     address.append(custom.scheme());
     address.push_back('.');

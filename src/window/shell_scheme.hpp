@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/window_config.hpp"
 #include "window/webview_handlers.hpp"
+#include "window/window_config.hpp"
 
 // How a web view serves the shell's own schemes: as addresses on "http" (or "https") whose host
 // begins with the scheme's name and a dot.
@@ -23,6 +23,6 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
 
 // The address a web view is pointed at for its entry's start address: an outside address as it
 // is; the shell's own content and application schemes on their "http" (or "https") form.
-std::string navigation_address(const app::WindowUrl& url, SchemeProtocol protocol);
+std::string navigation_address(const window::WindowUrl& url, SchemeProtocol protocol);
 
 }  // namespace fendrel::window

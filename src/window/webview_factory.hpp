@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/window_config.hpp"
 #include "base/error.hpp"
+#include "window/window_config.hpp"
 #include "window/window_events.hpp"
 #include "window/window_interface.hpp"
 
@@ -36,7 +36,7 @@ class HostedWebview : public Webview {
 };
 
 struct WebviewRequest {
-    const app::WindowConfig& config;
+    const window::WindowConfig& config;
     // The window, for as long as it lives; the web view must not keep it alive.
     std::weak_ptr<WebviewHost> host;
 };

@@ -79,7 +79,7 @@ WindowStyles styles_for(const WindowFlags& flags) {
     return s;
 }
 
-WindowFlags flags_at_creation(const app::WindowConfig& config) {
+WindowFlags flags_at_creation(const window::WindowConfig& config) {
     using F = WindowFlag;
     WindowFlags flags;
     flags.set(F::resizable, config.resizable)

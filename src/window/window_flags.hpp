@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/window_config.hpp"
+#include "window/window_config.hpp"
 
 // A window's state flags, the native styles they stand for, and the native steps that take a
 // window from one set of flags to another (only the differences are applied).
@@ -99,7 +99,7 @@ WindowStyles styles_for(const WindowFlags& flags);
 // The flags a window is created with: everything the entry asks for except visibility, closable
 // and maximised, which follow once the native window exists. Until then the window is hidden,
 // closable (as every new window's close command is enabled) and not maximised.
-WindowFlags flags_at_creation(const app::WindowConfig& config);
+WindowFlags flags_at_creation(const window::WindowConfig& config);
 
 enum class ZOrder { top_most, bottom, normal };
 enum class ShowCommand { show_maximized, restore, minimize, hide, show, show_no_activate };

@@ -17,8 +17,8 @@ constexpr std::string_view kUsage =
     "  --local-page    compile in a test page, served at http://sorel.localhost/index.html\n"
     "  --echo-command  the application answers its command \"echo\" with the request's payload\n";
 
-fendrel::app::EmbeddedAssets local_assets() {
-    fendrel::app::EmbeddedAssets assets;
+fendrel::bridge::EmbeddedAssets local_assets() {
+    fendrel::bridge::EmbeddedAssets assets;
     const std::string_view page = fendrel::bridge_host::pages::local_page_html();
     assets.add("index.html",
                {fendrel::base::Bytes(page.begin(), page.end()), "text/html; charset=utf-8"});

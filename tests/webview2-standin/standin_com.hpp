@@ -6,15 +6,15 @@
 #include <functional>
 #include <map>
 
-#include "window/win32/webview2/com_object.hpp"
+#include "platform/win32/com_object.hpp"
 #include "window/win32/webview2/webview2_abi.hpp"
 
 namespace fendrel::standin {
 
 using Microsoft::WRL::ComPtr;
-using window::webview2::make_com_object;
-using window::webview2::ReferenceCount;
-using window::webview2::release_com_object;
+using platform::win32::make_com_object;
+using platform::win32::ReferenceCount;
+using platform::win32::release_com_object;
 
 // QueryInterface for an object whose interfaces form one chain ending in Leaf.
 template <class Leaf, class... Chain>
@@ -40,11 +40,11 @@ HRESULT query_chain(Leaf* self, REFIID iid, void** object) {
         return count_.add();                                                       \
     }                                                                              \
     ULONG STDMETHODCALLTYPE Release() override {                                   \
-        return release_com_object(this, count_);                                   \
+        return platform::win32::release_com_object(this, count_);                  \
     }                                                                              \
                                                                                    \
   private:                                                                         \
-    ReferenceCount count_;                                                         \
+    platform::win32::ReferenceCount count_;                                        \
                                                                                    \
   public:
 

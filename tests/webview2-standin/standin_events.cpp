@@ -2,12 +2,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win32/cotaskmem.hpp"
 #include "standin_objects.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 
 namespace fendrel::standin {
 
-using window::webview2::copy_to_out;
+using platform::win32::copy_to_out;
 
 FENDREL_STANDIN_EVENT(WebView, ICoreWebView2, ContentLoading,
                       ICoreWebView2ContentLoadingEventHandler, content_loading_)
@@ -103,9 +103,9 @@ void WebView::raise_web_resource_requested(const nlohmann::json& event) {
         headers.emplace_back(wide(header.at(0).get<std::string>()),
                              wide(header.at(1).get<std::string>()));
     }
-    const auto request = make_com_object<WebResourceRequest>(method, uri, std::move(headers),
-                                                             event.value("body", std::string()));
-    const auto args = make_com_object<WebResourceRequestedEventArgs>(request);
+    const auto request = platform::win32::make_com_object<WebResourceRequest>(
+        method, uri, std::move(headers), event.value("body", std::string()));
+    const auto args = platform::win32::make_com_object<WebResourceRequestedEventArgs>(request);
     web_resource_requested_.raise(static_cast<ICoreWebView2*>(this), args.Get());
     args->when_answered([args, details]() mutable {
         details["response"] = args->response();
@@ -120,29 +120,32 @@ bool WebView::raise(const nlohmann::json& scripted) {
     const auto uri = event.contains("uri") ? wide(event.at("uri").get<std::string>()) : source_;
     const auto nothing = static_cast<IUnknown*>(nullptr);
     if (name == "NavigationStarting") {
-        const auto args = make_com_object<NavigationStartingEventArgs>(uri, ++navigation_id_);
+        const auto args =
+            platform::win32::make_com_object<NavigationStartingEventArgs>(uri, ++navigation_id_);
         navigation_starting_.raise(sender, args.Get());
         log_call("event:NavigationStarting", {{"uri", utf8(uri)}, {"cancel", args->cancelled()}});
         if (!args->cancelled()) {
             source_ = uri;
         }
     } else if (name == "ContentLoading") {
-        const auto args = make_com_object<ContentLoadingEventArgs>(navigation_id_);
+        const auto args = platform::win32::make_com_object<ContentLoadingEventArgs>(navigation_id_);
         content_loading_.raise(sender, args.Get());
         log_call("event:ContentLoading");
     } else if (name == "NavigationCompleted") {
         const bool success = !event.contains("isSuccess") || event.at("isSuccess").get<bool>();
-        const auto args = make_com_object<NavigationCompletedEventArgs>(navigation_id_, success);
+        const auto args =
+            platform::win32::make_com_object<NavigationCompletedEventArgs>(navigation_id_, success);
         navigation_completed_.raise(sender, args.Get());
         log_call("event:NavigationCompleted", {{"isSuccess", success}});
     } else if (name == "WebMessageReceived") {
         const auto source =
             event.contains("source") ? wide(event.at("source").get<std::string>()) : source_;
-        const auto args = make_com_object<WebMessageReceivedEventArgs>(source, event.at("message"));
+        const auto args = platform::win32::make_com_object<WebMessageReceivedEventArgs>(
+            source, event.at("message"));
         web_message_received_.raise(sender, args.Get());
         log_call("event:WebMessageReceived");
     } else if (name == "NewWindowRequested") {
-        const auto args = make_com_object<NewWindowRequestedEventArgs>(uri);
+        const auto args = platform::win32::make_com_object<NewWindowRequestedEventArgs>(uri);
         new_window_requested_.raise(sender, args.Get());
         log_call("event:NewWindowRequested", {{"uri", utf8(uri)}, {"handled", args->handled()}});
     } else if (name == "WindowCloseRequested") {
@@ -165,7 +168,7 @@ bool WebView::raise(const nlohmann::json& scripted) {
 }
 
 HRESULT NavigationStartingEventArgs::get_Uri(LPWSTR* uri) {
-    return copy_to_out(uri_, uri);
+    return platform::win32::copy_to_out(uri_, uri);
 }
 HRESULT NavigationStartingEventArgs::get_NavigationId(UINT64* id) {
     return read(id_, id);
@@ -188,10 +191,10 @@ HRESULT NavigationCompletedEventArgs::get_NavigationId(UINT64* id) {
 }
 
 HRESULT WebMessageReceivedEventArgs::get_Source(LPWSTR* value) {
-    return copy_to_out(source_, value);
+    return platform::win32::copy_to_out(source_, value);
 }
 HRESULT WebMessageReceivedEventArgs::get_WebMessageAsJson(LPWSTR* value) {
-    return copy_to_out(wide(message_.dump()), value);
+    return platform::win32::copy_to_out(wide(message_.dump()), value);
 }
 HRESULT WebMessageReceivedEventArgs::TryGetWebMessageAsString(LPWSTR* value) {
     if (value == nullptr) {
@@ -201,11 +204,11 @@ HRESULT WebMessageReceivedEventArgs::TryGetWebMessageAsString(LPWSTR* value) {
     if (!message_.is_string()) {
         return E_INVALIDARG;
     }
-    return copy_to_out(wide(message_.get<std::string>()), value);
+    return platform::win32::copy_to_out(wide(message_.get<std::string>()), value);
 }
 
 HRESULT NewWindowRequestedEventArgs::get_Uri(LPWSTR* uri) {
-    return copy_to_out(uri_, uri);
+    return platform::win32::copy_to_out(uri_, uri);
 }
 bool NewWindowRequestedEventArgs::handled() const {
     return flags_.value("Handled");

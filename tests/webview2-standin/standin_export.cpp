@@ -1,8 +1,8 @@
 // The stand-in runtime's client DLL export, as the loader finds it in a runtime folder.
 #include <memory>
 
+#include "platform/win32/cotaskmem.hpp"
 #include "standin_objects.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 
 namespace fendrel::standin {
 
@@ -37,7 +37,7 @@ HWND task_window() {
 std::string options_text(
     ICoreWebView2EnvironmentOptions* options,
     HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*)) {
-    window::webview2::CoTaskMemOutString text;
+    platform::win32::CoTaskMemOutString text;
     if (FAILED((options->*getter)(text.put()))) {
         return "<failed>";
     }
@@ -96,13 +96,13 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
         return E_POINTER;
     }
     ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
-    const std::wstring folder(fendrel::window::webview2::view_of(userDataFolder));
+    const std::wstring folder(fendrel::platform::win32::view_of(userDataFolder));
     post_task([held, folder] {
         if (const HRESULT failure = scripted_failure("environment"); FAILED(failure)) {
             held->Invoke(failure, nullptr);
             return;
         }
-        const auto environment = make_com_object<Environment>(folder);
+        const auto environment = platform::win32::make_com_object<Environment>(folder);
         held->Invoke(S_OK, environment.Get());
     });
     return S_OK;

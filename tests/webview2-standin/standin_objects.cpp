@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "window/win32/webview2/cotaskmem.hpp"
+#include "platform/win32/cotaskmem.hpp"
 
 namespace fendrel::standin {
 
-using window::webview2::copy_to_out;
+using platform::win32::copy_to_out;
 
 namespace {
 
@@ -27,10 +27,10 @@ HRESULT Flags::put(const char* interface_name, const char* name, BOOL value) {
 }
 
 HRESULT Settings::get_UserAgent(LPWSTR* value) {
-    return copy_to_out(user_agent_, value);
+    return platform::win32::copy_to_out(user_agent_, value);
 }
 HRESULT Settings::put_UserAgent(LPCWSTR value) {
-    user_agent_ = window::webview2::view_of(value);
+    user_agent_ = platform::win32::view_of(value);
     log_call("ICoreWebView2Settings2::put_UserAgent", {{"value", text_of(value)}});
     return S_OK;
 }
@@ -46,10 +46,10 @@ HRESULT Profile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME va
 }
 
 HRESULT ControllerOptions::get_ProfileName(LPWSTR* value) {
-    return copy_to_out(profile_name_, value);
+    return platform::win32::copy_to_out(profile_name_, value);
 }
 HRESULT ControllerOptions::put_ProfileName(LPCWSTR value) {
-    profile_name_ = window::webview2::view_of(value);
+    profile_name_ = platform::win32::view_of(value);
     log_call("ICoreWebView2ControllerOptions::put_ProfileName", {{"value", text_of(value)}});
     return S_OK;
 }
@@ -58,7 +58,7 @@ HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {
     return hand_out(settings_, settings);
 }
 HRESULT WebView::get_Source(LPWSTR* uri) {
-    return copy_to_out(source_, uri);
+    return platform::win32::copy_to_out(source_, uri);
 }
 HRESULT WebView::Navigate(LPCWSTR uri) {
     if (uri == nullptr) {
@@ -77,7 +77,7 @@ HRESULT WebView::get_Profile(ICoreWebView2Profile** value) {
 
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
-    scripts_.emplace_back(window::webview2::view_of(javaScript));
+    scripts_.emplace_back(platform::win32::view_of(javaScript));
     const std::wstring id = std::to_wstring(scripts_.size());
     log_call("ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
              {{"script", text_of(javaScript)}, {"id", utf8(id)}});
@@ -207,26 +207,26 @@ HRESULT Environment::CreateCoreWebView2Controller(
 }
 
 HRESULT Environment::get_BrowserVersionString(LPWSTR* version) {
-    return copy_to_out(standin_version, version);
+    return platform::win32::copy_to_out(standin_version, version);
 }
 
 HRESULT Environment::get_UserDataFolder(LPWSTR* value) {
-    return copy_to_out(user_data_folder_, value);
+    return platform::win32::copy_to_out(user_data_folder_, value);
 }
 
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
                                                LPCWSTR headers,
                                                ICoreWebView2WebResourceResponse** response) {
     return hand_out(
-        make_com_object<WebResourceResponse>(ComPtr<IStream>(content), status,
-                                             std::wstring(window::webview2::view_of(reason)),
-                                             std::wstring(window::webview2::view_of(headers))),
+        platform::win32::make_com_object<WebResourceResponse>(
+            ComPtr<IStream>(content), status, std::wstring(platform::win32::view_of(reason)),
+            std::wstring(platform::win32::view_of(headers))),
         response);
 }
 
 HRESULT Environment::CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** value) {
     log_call("ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions");
-    return hand_out(make_com_object<ControllerOptions>(), value);
+    return hand_out(platform::win32::make_com_object<ControllerOptions>(), value);
 }
 
 HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
@@ -237,7 +237,7 @@ HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
     }
     nlohmann::json details{{"parentIsWindow", IsWindow(parent) != FALSE}};
     if (options != nullptr) {
-        window::webview2::CoTaskMemOutString profile;
+        platform::win32::CoTaskMemOutString profile;
         BOOL in_private = FALSE;
         options->get_ProfileName(profile.put());
         options->get_IsInPrivateModeEnabled(&in_private);
@@ -254,7 +254,7 @@ HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
             held->Invoke(failure, nullptr);
             return;
         }
-        const auto controller = make_com_object<Controller>(parent);
+        const auto controller = platform::win32::make_com_object<Controller>(parent);
         held->Invoke(S_OK, controller.Get());
     });
     return S_OK;

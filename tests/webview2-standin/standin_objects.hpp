@@ -246,8 +246,8 @@ class WebView final : public DefaultICoreWebView2_22 {
     void set_after_navigate(std::function<void()> after) { after_navigate_ = std::move(after); }
 
   private:
-    ComPtr<Settings> settings_ = make_com_object<Settings>();
-    ComPtr<Profile> profile_ = make_com_object<Profile>();
+    ComPtr<Settings> settings_ = platform::win32::make_com_object<Settings>();
+    ComPtr<Profile> profile_ = platform::win32::make_com_object<Profile>();
     // Fills in what only the page's scripts know: "$INVOKE_KEY" in any text of the event.
     nlohmann::json with_page_values(nlohmann::json event) const;
     void raise_web_resource_requested(const nlohmann::json& event);
@@ -316,7 +316,7 @@ class Controller final : public DefaultICoreWebView2Controller4 {
     HWND browser_window_ = nullptr;
     Flags flags_{{{"IsVisible", true}, {"AllowExternalDrop", true}}};
     RECT bounds_{};
-    ComPtr<WebView> webview_ = make_com_object<WebView>();
+    ComPtr<WebView> webview_ = platform::win32::make_com_object<WebView>();
     HandlerList<ICoreWebView2FocusChangedEventHandler> got_focus_;
     HandlerList<ICoreWebView2FocusChangedEventHandler> lost_focus_;
 };

@@ -2,13 +2,13 @@
 
 #include <shlwapi.h>
 
+#include "platform/win32/cotaskmem.hpp"
 #include "standin_log.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 
 namespace fendrel::standin {
 
-using window::webview2::copy_to_out;
-using window::webview2::view_of;
+using platform::win32::copy_to_out;
+using platform::win32::view_of;
 
 namespace {
 
@@ -38,10 +38,11 @@ HRESULT HeadersIterator::GetCurrentHeader(LPWSTR* name, LPWSTR* value) {
     if (position_ >= headers_.size()) {
         return E_INVALIDARG;
     }
-    if (const HRESULT result = copy_to_out(headers_[position_].first, name); FAILED(result)) {
+    if (const HRESULT result = platform::win32::copy_to_out(headers_[position_].first, name);
+        FAILED(result)) {
         return result;
     }
-    return copy_to_out(headers_[position_].second, value);
+    return platform::win32::copy_to_out(headers_[position_].second, value);
 }
 HRESULT HeadersIterator::get_HasCurrentHeader(BOOL* has_current) {
     return read(position_ < headers_.size() ? TRUE : FALSE, has_current);
@@ -55,8 +56,8 @@ HRESULT HeadersIterator::MoveNext(BOOL* has_next) {
 
 HRESULT RequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
     for (const auto& [header, text] : headers_) {
-        if (same_name(header, view_of(name))) {
-            return copy_to_out(text, value);
+        if (same_name(header, platform::win32::view_of(name))) {
+            return platform::win32::copy_to_out(text, value);
         }
     }
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
@@ -64,19 +65,19 @@ HRESULT RequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
 HRESULT RequestHeaders::Contains(LPCWSTR name, BOOL* value) {
     BOOL found = FALSE;
     for (const auto& entry : headers_) {
-        found = found || same_name(entry.first, view_of(name));
+        found = found || same_name(entry.first, platform::win32::view_of(name));
     }
     return read(found, value);
 }
 HRESULT RequestHeaders::GetIterator(ICoreWebView2HttpHeadersCollectionIterator** iterator) {
-    return hand_out(make_com_object<HeadersIterator>(headers_), iterator);
+    return hand_out(platform::win32::make_com_object<HeadersIterator>(headers_), iterator);
 }
 
 HRESULT WebResourceRequest::get_Uri(LPWSTR* uri) {
-    return copy_to_out(uri_, uri);
+    return platform::win32::copy_to_out(uri_, uri);
 }
 HRESULT WebResourceRequest::get_Method(LPWSTR* method) {
-    return copy_to_out(method_, method);
+    return platform::win32::copy_to_out(method_, method);
 }
 HRESULT WebResourceRequest::get_Content(IStream** content) {
     if (content == nullptr) {
@@ -99,7 +100,7 @@ HRESULT WebResourceResponse::get_StatusCode(int* status) {
     return read(status_, status);
 }
 HRESULT WebResourceResponse::get_ReasonPhrase(LPWSTR* reason) {
-    return copy_to_out(reason_, reason);
+    return platform::win32::copy_to_out(reason_, reason);
 }
 nlohmann::json WebResourceResponse::describe() const {
     nlohmann::json headers = nlohmann::json::array();
@@ -136,7 +137,7 @@ HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResp
 HRESULT WebResourceRequestedEventArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
     deferred_ = true;
     const ComPtr<WebResourceRequestedEventArgs> self(this);
-    return hand_out(make_com_object<Deferral>([self] {
+    return hand_out(platform::win32::make_com_object<Deferral>([self] {
                         if (self->done_) {
                             std::exchange(self->done_, nullptr)();
                         }

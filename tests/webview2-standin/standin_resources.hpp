@@ -47,7 +47,7 @@ class WebResourceRequest final : public DefaultICoreWebView2WebResourceRequest {
     WebResourceRequest(std::wstring method, std::wstring uri, HeaderList headers, std::string body)
         : method_(std::move(method)),
           uri_(std::move(uri)),
-          headers_(make_com_object<RequestHeaders>(std::move(headers))),
+          headers_(platform::win32::make_com_object<RequestHeaders>(std::move(headers))),
           body_(std::move(body)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "window/win32/system_error.hpp"
+#include "platform/win32/cotaskmem.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/webview2/callback.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 #include "window/win32/webview2/environment.hpp"
 #include "window/win32/webview2/loader.hpp"
 
@@ -33,7 +33,7 @@ class StandinTest : public ::testing::Test {
     static void SetUpTestSuite() {
         fs::create_directories(temp_folder());
         SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
-                                win32::to_wide(FENDREL_STANDIN_RUNTIME_DIR).c_str());
+                                platform::win32::to_wide(FENDREL_STANDIN_RUNTIME_DIR).c_str());
         SetEnvironmentVariableW(L"FAKE_WEBVIEW2_LOG", log_path().c_str());
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     }
@@ -65,19 +65,19 @@ class StandinTest : public ::testing::Test {
 
 TEST_F(StandinTest, RuntimeIsFoundThroughTheFolderOverride) {
     EXPECT_TRUE(runtime_installed());
-    CoTaskMemOutString version;
+    platform::win32::CoTaskMemOutString version;
     ASSERT_EQ(GetAvailableCoreWebView2BrowserVersionString(nullptr, version.put()), S_OK);
     EXPECT_EQ(version.view(), L"120.0.2210.61");
 }
 
 TEST_F(StandinTest, EnvironmentIsCreatedOncePerFolderWithTheShellsOptions) {
     const fs::path folder = temp_folder() / L"data-one";
-    const auto first = environment_for(folder, app::WindowConfig{});
+    const auto first = environment_for(folder, window::WindowConfig{});
     ASSERT_TRUE(first) << first.error().diagnostic();
     ASSERT_TRUE(*first);
 
     // A later web view for the same folder ignores its own arguments and shares the first.
-    app::WindowConfig other;
+    window::WindowConfig other;
     other.additional_browser_args = "--ignored";
     const auto second = environment_for(folder / L"", other);
     ASSERT_TRUE(second);
@@ -88,17 +88,17 @@ TEST_F(StandinTest, EnvironmentIsCreatedOncePerFolderWithTheShellsOptions) {
     const auto& call = created.front();
     EXPECT_EQ(call.at("checkRunningInstance"), true);
     EXPECT_EQ(call.at("runtimeType"), 1);
-    EXPECT_EQ(call.at("userDataFolder"), win32::to_utf8(folder.native()));
+    EXPECT_EQ(call.at("userDataFolder"), platform::win32::to_utf8(folder.native()));
     const auto& options = call.at("options");
     EXPECT_EQ(options.at("additionalBrowserArguments"),
               "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
               "--autoplay-policy=no-user-gesture-required");
-    EXPECT_EQ(options.at("language"), win32::to_utf8(user_ui_language()));
+    EXPECT_EQ(options.at("language"), platform::win32::to_utf8(user_ui_language()));
     EXPECT_EQ(options.at("targetCompatibleBrowserVersion"), "144.0.3719.77");
     EXPECT_EQ(options.at("areBrowserExtensionsEnabled"), false);
     EXPECT_EQ(options.at("scrollBarStyle"), 0);
 
-    CoTaskMemOutString data_folder;
+    platform::win32::CoTaskMemOutString data_folder;
     ComPtr<ICoreWebView2Environment7> environment7;
     ASSERT_EQ(first->As(&environment7), S_OK);
     ASSERT_EQ(environment7->get_UserDataFolder(data_folder.put()), S_OK);
@@ -113,7 +113,7 @@ TEST_F(StandinTest, EnvironmentIsCreatedOncePerFolderWithTheShellsOptions) {
 }
 
 TEST_F(StandinTest, ControllerAndSettingsAnswerThroughTheWait) {
-    const auto environment = environment_for(temp_folder() / L"data-three", app::WindowConfig{});
+    const auto environment = environment_for(temp_folder() / L"data-three", window::WindowConfig{});
     ASSERT_TRUE(environment) << environment.error().diagnostic();
     ComPtr<ICoreWebView2Environment10> environment10;
     ASSERT_EQ(environment->As(&environment10), S_OK);
@@ -172,7 +172,7 @@ TEST_F(StandinTest, ScriptedPageEventsReachTheHandlers) {
     }
     SetEnvironmentVariableW(L"FAKE_WEBVIEW2_EVENTS", events.c_str());
 
-    const auto environment = environment_for(temp_folder() / L"data-four", app::WindowConfig{});
+    const auto environment = environment_for(temp_folder() / L"data-four", window::WindowConfig{});
     ASSERT_TRUE(environment) << environment.error().diagnostic();
     const HWND window = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
                                         nullptr, nullptr, nullptr, nullptr);
@@ -192,7 +192,7 @@ TEST_F(StandinTest, ScriptedPageEventsReachTheHandlers) {
         webview->add_NavigationStarting(
             make_callback<ICoreWebView2NavigationStartingEventHandler>(
                 [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                    CoTaskMemOutString uri;
+                    platform::win32::CoTaskMemOutString uri;
                     args->get_Uri(uri.put());
                     return args->put_Cancel(uri.view().find(L"blocked") != std::wstring_view::npos);
                 })
@@ -202,7 +202,7 @@ TEST_F(StandinTest, ScriptedPageEventsReachTheHandlers) {
     ASSERT_EQ(webview->add_WebMessageReceived(
                   make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
                       [&](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                          CoTaskMemOutString text;
+                          platform::win32::CoTaskMemOutString text;
                           if (SUCCEEDED(args->TryGetWebMessageAsString(text.put()))) {
                               messages.emplace_back(text.view());
                           }
@@ -248,7 +248,7 @@ TEST_F(StandinTest, ScriptedPageEventsReachTheHandlers) {
     const auto popups = logged("event:NewWindowRequested");
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups.front().at("handled"), true);
-    CoTaskMemOutString source;
+    platform::win32::CoTaskMemOutString source;
     ASSERT_EQ(webview->get_Source(source.put()), S_OK);
     EXPECT_EQ(source.view(), L"https://app.example/login");
     DestroyWindow(window);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/win32/icon_loader.hpp"
-#include "window/win32/system_error.hpp"
+#include "platform/win32/system_error.hpp"
 
 namespace fendrel::window::win32 {
 namespace {
 
-app::Image gradient(std::uint32_t width, std::uint32_t height) {
-    app::Image image;
+window::Image gradient(std::uint32_t width, std::uint32_t height) {
+    window::Image image;
     image.width = width;
     image.height = height;
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -24,7 +24,7 @@ app::Image gradient(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(Icon, AnImageSurvivesTheWayThroughAnIcon) {
-    const app::Image image = gradient(24, 16);
+    const window::Image image = gradient(24, 16);
     auto icon = icon_from_image(image);
     ASSERT_TRUE(icon) << icon.error().diagnostic();
     auto back = image_from_icon(icon->get(), 24, 16);
@@ -36,7 +36,7 @@ TEST(Icon, AnImageSurvivesTheWayThroughAnIcon) {
 }
 
 TEST(Icon, MismatchedPixelsAreRefused) {
-    app::Image image = gradient(4, 4);
+    window::Image image = gradient(4, 4);
     image.rgba.pop_back();
     EXPECT_FALSE(icon_from_image(image));
     image.width = 0;
@@ -46,7 +46,8 @@ TEST(Icon, MismatchedPixelsAreRefused) {
 TEST(Icon, MonochromeIconsAreNotSupported) {
     const BYTE and_mask[2 * 16] = {};
     const BYTE xor_mask[2 * 16] = {};
-    const UniqueIcon icon(CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 1, and_mask, xor_mask));
+    const platform::win32::UniqueIcon icon(
+        CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 1, and_mask, xor_mask));
     ASSERT_TRUE(icon);
     const auto image = image_from_icon(icon.get(), 16, 16);
     ASSERT_FALSE(image);
@@ -57,11 +58,11 @@ TEST(Icon, MonochromeIconsAreNotSupported) {
 class ExecutableIcon : public testing::Test {
   protected:
     void SetUp() override {
-        module.reset(LoadLibraryExW(to_wide(FENDREL_EXECUTABLE).c_str(), nullptr,
+        module.reset(LoadLibraryExW(platform::win32::to_wide(FENDREL_EXECUTABLE).c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-        ASSERT_TRUE(module) << system_error_text(GetLastError());
+        ASSERT_TRUE(module) << platform::win32::system_error_text(GetLastError());
     }
-    UniqueLibrary module;
+    platform::win32::UniqueLibrary module;
 };
 
 TEST_F(ExecutableIcon, LoadsAtTheSystemIconSizeWithAlpha) {

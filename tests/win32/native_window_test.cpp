@@ -76,7 +76,7 @@ class NativeWindowTest : public testing::Test {
         theme = std::make_shared<FakeThemeSources>();
     }
 
-    std::shared_ptr<NativeWindow> create(std::optional<app::Image> icon = std::nullopt) {
+    std::shared_ptr<NativeWindow> create(std::optional<window::Image> icon = std::nullopt) {
         WindowServices services;
         services.events = &sink;
         services.theme_sources = theme;
@@ -94,7 +94,7 @@ class NativeWindowTest : public testing::Test {
         return placement;
     }
 
-    app::WindowConfig config;
+    window::WindowConfig config;
     RecordingSink sink;
     std::shared_ptr<FakeThemeSources> theme;
     OsVersion os_version = real_os_version();
@@ -143,7 +143,7 @@ TEST_F(NativeWindowTest, OpensMaximisedOverItsCentredRestoredRectangle) {
 }
 
 TEST_F(NativeWindowTest, ShowsTheEntrysTitleStylesAndIcon) {
-    app::Image icon;
+    window::Image icon;
     icon.width = icon.height = 16;
     icon.rgba.assign(16 * 16 * 4, 200);
     auto window = create(icon);
@@ -318,7 +318,7 @@ TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
 
 TEST_F(NativeWindowTest, APreferredThemeIsKeptWhateverTheUserChooses) {
     os_version = kWindows10;
-    config.theme = app::WindowTheme::dark;
+    config.theme = window::WindowTheme::dark;
     theme->light_value = 1;
     auto window = create();
     ASSERT_TRUE(window);
@@ -396,7 +396,7 @@ TEST_F(NativeWindowTest, ADpiChangeKeepsTheLogicalSizeOfARestoredWindow) {
 
 TEST(WindowTableTest, ALabelCanBeUsedOnce) {
     make_process_dpi_aware();
-    app::WindowConfig config;
+    window::WindowConfig config;
     config.label = "twice";
     config.window_classname = "Fendrel Test Window";
     config.visible = false;
@@ -481,7 +481,7 @@ TEST_F(NativeWindowTest, FilesDraggedOverTheWindowAreReportedWithClientPositions
     ASSERT_TRUE(window);
     const HWND hwnd = window->hwnd();
     std::vector<WindowEvent> reports;
-    auto target = webview2::make_com_object<FileDropTarget>(
+    auto target = platform::win32::make_com_object<FileDropTarget>(
         hwnd, [&](const WindowEvent& event) { reports.push_back(event); });
     FileListData data({L"C:\\records\\baptisms 1901.pdf", L"C:\\records\\Taufbuch.txt"});
     POINT origin{0, 0};
@@ -510,7 +510,7 @@ TEST_F(NativeWindowTest, TheWindowAcceptsDroppedFilesThroughOle) {
     ASSERT_TRUE(window);
     // The window registered its drop target: registering another one is refused.
     auto other =
-        webview2::make_com_object<FileDropTarget>(window->hwnd(), [](const WindowEvent&) {});
+        platform::win32::make_com_object<FileDropTarget>(window->hwnd(), [](const WindowEvent&) {});
     EXPECT_EQ(RegisterDragDrop(window->hwnd(), other.Get()), DRAGDROP_E_ALREADYREGISTERED);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "window/win32/unique_handle.hpp"
+#include "platform/win32/unique_handle.hpp"
 
 namespace fendrel::window::win32 {
 namespace {
@@ -31,7 +31,7 @@ class ThemeRegistry : public testing::Test {
     }
 
     std::wstring key;
-    UniqueRegistryKey opened;
+    platform::win32::UniqueRegistryKey opened;
 };
 
 TEST_F(ThemeRegistry, ReadsTheUsersAppThemeValue) {

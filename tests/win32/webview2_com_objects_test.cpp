@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/cotaskmem.hpp"
 #include "window/win32/webview2/callback.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 #include "window/win32/webview2/environment_options.hpp"
 
 namespace fendrel::window::webview2 {
@@ -82,7 +82,7 @@ TEST(CallbackTest, LastReleaseDestroysTheCallable) {
 std::wstring read_string(
     HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
     ICoreWebView2EnvironmentOptions* options) {
-    CoTaskMemOutString text;
+    platform::win32::CoTaskMemOutString text;
     EXPECT_EQ((options->*getter)(text.put()), S_OK);
     EXPECT_NE(text.get(), nullptr);
     return std::wstring(text.view());
@@ -105,7 +105,8 @@ class EnvironmentOptionsTest : public ::testing::Test {
         return typed;
     }
 
-    ComPtr<ICoreWebView2EnvironmentOptions> options = make_com_object<EnvironmentOptions>();
+    ComPtr<ICoreWebView2EnvironmentOptions> options =
+        platform::win32::make_com_object<EnvironmentOptions>();
 };
 
 TEST_F(EnvironmentOptionsTest, StartsWithTheDefaults) {
@@ -215,7 +216,7 @@ TEST_F(EnvironmentOptionsTest, RefusesBadPointersAndUnknownValues) {
 }
 
 TEST_F(EnvironmentOptionsTest, HandsOutReferencesToItsSchemeRegistrations) {
-    const auto registration = make_com_object<CustomSchemeRegistration>(L"sorel");
+    const auto registration = platform::win32::make_com_object<CustomSchemeRegistration>(L"sorel");
     ICoreWebView2CustomSchemeRegistration* given[] = {registration.Get()};
     const auto options4 = as<ICoreWebView2EnvironmentOptions4>();
     ASSERT_EQ(options4->SetCustomSchemeRegistrations(1, given), S_OK);
@@ -235,8 +236,8 @@ TEST_F(EnvironmentOptionsTest, HandsOutReferencesToItsSchemeRegistrations) {
 }
 
 TEST(CustomSchemeRegistrationTest, KeepsNameOriginsAndFlags) {
-    const auto registration = make_com_object<CustomSchemeRegistration>(L"sorel");
-    CoTaskMemOutString name;
+    const auto registration = platform::win32::make_com_object<CustomSchemeRegistration>(L"sorel");
+    platform::win32::CoTaskMemOutString name;
     ASSERT_EQ(registration->get_SchemeName(name.put()), S_OK);
     EXPECT_EQ(name.view(), L"sorel");
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "window/win32/system_error.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
+#include "platform/win32/cotaskmem.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/webview2/environment.hpp"
 #include "window/win32/webview2/environment_table.hpp"
 #include "window/win32/webview2/runtime_missing_dialog.hpp"
@@ -40,7 +40,7 @@ TEST(DataFolderTest, LiesInTheUsersLocalApplicationData) {
     const auto local = local_app_data_folder();
     ASSERT_TRUE(local);
     EXPECT_TRUE(local->is_absolute());
-    const auto folder = web_view_data_folder(app::WindowConfig{}, "com.fendrel.desktop");
+    const auto folder = web_view_data_folder(window::WindowConfig{}, "com.fendrel.desktop");
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->parent_path(), *local);
     EXPECT_EQ(folder->filename(), path(L"com.fendrel.desktop"));
@@ -52,10 +52,10 @@ TEST(FolderTableTest, OneEntryPerFolderComparedByComponents) {
     const auto first = table.store(path(L"C:\\Data\\app"), std::make_shared<int>(1));
     for (const wchar_t* same : {L"C:\\Data\\app", L"C:/Data/app", L"C:\\Data\\app\\",
                                 L"C:\\Data\\\\app", L"C:\\Data\\.\\app"}) {
-        EXPECT_EQ(table.find(path(same)), first) << win32::to_utf8(same);
+        EXPECT_EQ(table.find(path(same)), first) << platform::win32::to_utf8(same);
     }
     for (const wchar_t* other : {L"C:\\Data\\app2", L"C:\\Data", L"D:\\Data\\app", L"Data\\app"}) {
-        EXPECT_EQ(table.find(path(other)), nullptr) << win32::to_utf8(other);
+        EXPECT_EQ(table.find(path(other)), nullptr) << platform::win32::to_utf8(other);
     }
     EXPECT_EQ(table.find(std::nullopt), nullptr);
     const auto none = table.store(std::nullopt, std::make_shared<int>(2));
@@ -80,13 +80,13 @@ TEST(LanguageTest, IsALocaleNameOfTheUsersUiLanguage) {
 }
 
 TEST(EnvironmentOptionsForTest, CarryArgumentsLanguageAndEntrySwitches) {
-    app::WindowConfig config;
+    window::WindowConfig config;
     config.browser_extensions_enabled = true;
-    config.scroll_bar_style = app::ScrollBarStyle::fluent_overlay;
+    config.scroll_bar_style = window::ScrollBarStyle::fluent_overlay;
     const auto options = environment_options_for(config);
     ASSERT_TRUE(options) << options.error().message();
 
-    CoTaskMemOutString text;
+    platform::win32::CoTaskMemOutString text;
     ASSERT_EQ((*options)->get_AdditionalBrowserArguments(text.put()), S_OK);
     EXPECT_EQ(text.view(),
               L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
@@ -107,7 +107,7 @@ TEST(EnvironmentOptionsForTest, CarryArgumentsLanguageAndEntrySwitches) {
 }
 
 TEST(EnvironmentForTest, RefusesAnUnusableProxyBeforeAnythingElse) {
-    app::WindowConfig config;
+    window::WindowConfig config;
     config.proxy_url = *base::Url::parse("https://proxy.example:443");
     const auto environment = environment_for(std::nullopt, config);
     ASSERT_FALSE(environment);
@@ -116,7 +116,7 @@ TEST(EnvironmentForTest, RefusesAnUnusableProxyBeforeAnythingElse) {
 
 TEST(EnvironmentForTest, WithoutRuntimeFailsWithTheLoadersResult) {
     ASSERT_FALSE(runtime_installed()) << "this machine has a WebView2 runtime";
-    const auto environment = environment_for(path(L"C:\\NoRuntimeHere"), app::WindowConfig{});
+    const auto environment = environment_for(path(L"C:\\NoRuntimeHere"), window::WindowConfig{});
     ASSERT_FALSE(environment);
     EXPECT_EQ(environment.error().code(),
               static_cast<std::int64_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));

@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "window/win32/system_error.hpp"
+#include "platform/win32/cotaskmem.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/webview2/callback.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 #include "window/win32/webview2/environment_options.hpp"
 #include "window/win32/webview2/loader.hpp"
 #include "window/win32/webview2/loader_logic.hpp"
@@ -57,11 +57,11 @@ HRESULT STDAPICALLTYPE fake_create_internal(
     call.check_running_instance = check_running_instance;
     call.runtime_type = runtime_type;
     call.user_data_folder_null = user_data_folder == nullptr;
-    call.user_data_folder = view_of(user_data_folder);
+    call.user_data_folder = platform::win32::view_of(user_data_folder);
     call.options = options;
     ComPtr<ICoreWebView2EnvironmentOptions> typed;
     if (options != nullptr && SUCCEEDED(options->QueryInterface(IID_PPV_ARGS(&typed)))) {
-        CoTaskMemOutString arguments;
+        platform::win32::CoTaskMemOutString arguments;
         typed->get_AdditionalBrowserArguments(arguments.put());
         call.additional_arguments = arguments.view();
     }
@@ -72,7 +72,7 @@ int sibling_version_calls = 0;
 int sibling_create_calls = 0;
 HRESULT STDAPICALLTYPE fake_sibling_version(PCWSTR, LPWSTR* version) {
     ++sibling_version_calls;
-    return copy_to_out(L"1.2.3.4 from the sibling", version);
+    return platform::win32::copy_to_out(L"1.2.3.4 from the sibling", version);
 }
 HRESULT STDAPICALLTYPE
 fake_sibling_create(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
@@ -170,7 +170,7 @@ TEST(BrowserVersionTest, ParsesFourDecimalPartsAndIgnoresTheChannel) {
         {L"", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_browser_version(c.text), c.expected) << win32::to_utf8(c.text);
+        EXPECT_EQ(parse_browser_version(c.text), c.expected) << platform::win32::to_utf8(c.text);
     }
 }
 
@@ -202,7 +202,7 @@ TEST(ReleaseChannelTest, ParsesIndexListsInAnyOrder) {
         {L"2,", dev | stable},  // the empty entry is invalid too
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_release_channels(c.text), c.expected) << win32::to_utf8(c.text);
+        EXPECT_EQ(parse_release_channels(c.text), c.expected) << platform::win32::to_utf8(c.text);
     }
 }
 
@@ -211,7 +211,7 @@ TEST(ReleaseChannelTest, OnlyOneMeansLeastStableFirst) {
     EXPECT_EQ(parse_channel_search_kind(L" 1 "), COREWEBVIEW2_CHANNEL_SEARCH_KIND_LEAST_STABLE);
     for (const wchar_t* other : {L"0", L"2", L"true", L"", L"01x"}) {
         EXPECT_EQ(parse_channel_search_kind(other), COREWEBVIEW2_CHANNEL_SEARCH_KIND_MOST_STABLE)
-            << win32::to_utf8(other);
+            << platform::win32::to_utf8(other);
     }
 }
 
@@ -240,7 +240,7 @@ TEST(LoaderPathTest, RecognisesTheBrowsersOwnFolder) {
         {L"Edge\\Application", false},  // relative: no separator before it
     };
     for (const auto& [folder, expected] : cases) {
-        EXPECT_EQ(is_browser_install_folder(folder), expected) << win32::to_utf8(folder);
+        EXPECT_EQ(is_browser_install_folder(folder), expected) << platform::win32::to_utf8(folder);
     }
 }
 
@@ -254,7 +254,7 @@ TEST(LoaderPathTest, ResolvesRelativeFoldersFromTheExecutable) {
         {L"\\Runtime", L"C:\\Apps\\Fendrel\\Runtime"},
     };
     for (const auto& [path, expected] : cases) {
-        EXPECT_EQ(resolve_from_executable(path, exe), expected) << win32::to_utf8(path);
+        EXPECT_EQ(resolve_from_executable(path, exe), expected) << platform::win32::to_utf8(path);
     }
     EXPECT_EQ(executable_file_name(exe), L"fendrel.exe");
     EXPECT_EQ(last_path_component(L"C:\\R\\120.0.1.2\\"), L"120.0.1.2");
@@ -414,8 +414,8 @@ class LoaderEntryTest : public ::testing::Test {
         if (FAILED(expected)) {
             EXPECT_EQ(text, nullptr);
         }
-        const CoTaskMemString owner(text);
-        return std::wstring(view_of(text));
+        const platform::win32::CoTaskMemString owner(text);
+        return std::wstring(platform::win32::view_of(text));
     }
 
     FakeSystem system;
@@ -525,7 +525,7 @@ TEST_F(LoaderEntryTest, ArgumentOverrideIsAppendedToTheOptions) {
     EXPECT_NE(last_internal_call.options, nullptr);
     EXPECT_EQ(last_internal_call.additional_arguments, L"--lang=fr");
 
-    const auto options = make_com_object<EnvironmentOptions>();
+    const auto options = platform::win32::make_com_object<EnvironmentOptions>();
     options->put_AdditionalBrowserArguments(L"--mute-audio");
     ASSERT_EQ(
         create_environment_with_options(system, nullptr, nullptr, options.Get(), handler.Get()),
@@ -538,7 +538,7 @@ TEST_F(LoaderEntryTest, ArgumentOverrideIsAppendedToTheOptions) {
 TEST_F(LoaderEntryTest, OptionsChooseTheChannelsUnlessOverridden) {
     system.install(RegistryRoot::local_machine, stable_guid, L"120.0.1.0");
     const auto dev_folder = system.install(RegistryRoot::current_user, dev_guid, L"123.0.1.0");
-    const auto options = make_com_object<EnvironmentOptions>();
+    const auto options = platform::win32::make_com_object<EnvironmentOptions>();
     options->put_ReleaseChannels(dev | canary);
     ASSERT_EQ(
         create_environment_with_options(system, nullptr, nullptr, options.Get(), handler.Get()),

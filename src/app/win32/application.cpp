@@ -6,7 +6,8 @@
 #include <variant>
 
 #include "app/win32/known_folders.hpp"
-#include "window/win32/system_error.hpp"
+#include "bridge/modules/event_module.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/system_theme.hpp"
 
@@ -34,7 +35,7 @@ std::vector<std::string> command_line_arguments() {
         CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
     if (list) {
         for (int i = 0; i < count; ++i) {
-            arguments.push_back(window::win32::to_utf8(list.get()[i]));
+            arguments.push_back(platform::win32::to_utf8(list.get()[i]));
         }
     }
     return arguments;
@@ -52,7 +53,7 @@ void point_loader_at_fixed_runtime(const Settings& settings) {
         return;
     }
     const std::filesystem::path runtime =
-        std::filesystem::path(window::win32::to_wide(*folder)) / fixed->path;
+        std::filesystem::path(platform::win32::to_wide(*folder)) / fixed->path;
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", runtime.c_str());
 }
 

@@ -1,6 +1,6 @@
 #include "app/win32/event_loop.hpp"
 
-#include "window/win32/system_error.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/system_theme.hpp"
 
@@ -21,13 +21,14 @@ UINT wakeup_ready_message() {
 struct EventLoop::Wakeups {
     std::mutex mutex;
     std::condition_variable changed;
-    std::multimap<std::chrono::steady_clock::time_point, TaskQueue::Task> due;
+    std::multimap<std::chrono::steady_clock::time_point, platform::win32::TaskQueue::Task> due;
     bool stopping = false;
 };
 
-EventLoop::EventLoop(Private, window::win32::UniqueWindow target)
+EventLoop::EventLoop(Private, platform::win32::UniqueWindow target)
     : target_(std::move(target)),
-      tasks_(std::make_shared<TaskQueue>(target_.get(), L"Fendrel.MainThreadTask")),
+      tasks_(
+          std::make_shared<platform::win32::TaskQueue>(target_.get(), L"Fendrel.MainThreadTask")),
       wakeups_(std::make_shared<Wakeups>()) {}
 
 EventLoop::~EventLoop() {
@@ -50,13 +51,13 @@ base::Result<std::unique_ptr<EventLoop>> EventLoop::create(const window::OsVersi
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = kTargetClassName;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        return std::unexpected(window::win32::last_error("RegisterClassExW failed"));
+        return std::unexpected(platform::win32::last_error("RegisterClassExW failed"));
     }
-    window::win32::UniqueWindow target(CreateWindowExW(
+    platform::win32::UniqueWindow target(CreateWindowExW(
         WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_TOOLWINDOW, kTargetClassName,
         L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!target) {
-        return std::unexpected(window::win32::last_error("CreateWindowExW failed"));
+        return std::unexpected(platform::win32::last_error("CreateWindowExW failed"));
     }
     auto loop = std::make_unique<EventLoop>(Private{}, std::move(target));
     SetWindowLongPtrW(loop->target_window(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(loop.get()));
@@ -71,26 +72,26 @@ base::Result<std::unique_ptr<EventLoop>> EventLoop::create(const window::OsVersi
 
 base::Result<void> EventLoop::start_wakeup_thread() {
     const UINT ready = wakeup_ready_message();
-    auto thread =
-        NativeThread::start(kWakeupThreadStack, {},
-                            [target = target_window(), ready, tasks = tasks_, wakeups = wakeups_] {
-                                PostMessageW(target, ready, 0, 0);
-                                std::unique_lock lock(wakeups->mutex);
-                                while (!wakeups->stopping) {
-                                    if (wakeups->due.empty()) {
-                                        wakeups->changed.wait(lock);
-                                        continue;
-                                    }
-                                    const auto first = wakeups->due.begin();
-                                    if (first->first > std::chrono::steady_clock::now()) {
-                                        wakeups->changed.wait_until(lock, first->first);
-                                        continue;
-                                    }
-                                    TaskQueue::Task task = std::move(first->second);
-                                    wakeups->due.erase(first);
-                                    tasks->post(std::move(task));
-                                }
-                            });
+    auto thread = NativeThread::start(
+        kWakeupThreadStack, {},
+        [target = target_window(), ready, tasks = tasks_, wakeups = wakeups_] {
+            PostMessageW(target, ready, 0, 0);
+            std::unique_lock lock(wakeups->mutex);
+            while (!wakeups->stopping) {
+                if (wakeups->due.empty()) {
+                    wakeups->changed.wait(lock);
+                    continue;
+                }
+                const auto first = wakeups->due.begin();
+                if (first->first > std::chrono::steady_clock::now()) {
+                    wakeups->changed.wait_until(lock, first->first);
+                    continue;
+                }
+                platform::win32::TaskQueue::Task task = std::move(first->second);
+                wakeups->due.erase(first);
+                tasks->post(std::move(task));
+            }
+        });
     if (!thread) {
         return std::unexpected(base::Error("failed to spawn thread: " + thread.error().message(),
                                            thread.error().code().value_or(0)));
@@ -100,16 +101,16 @@ base::Result<void> EventLoop::start_wakeup_thread() {
     // The thread is there once its message is.
     MSG message;
     if (GetMessageW(&message, target_window(), ready, ready) == -1) {
-        return std::unexpected(window::win32::last_error("GetMessageW failed"));
+        return std::unexpected(platform::win32::last_error("GetMessageW failed"));
     }
     return {};
 }
 
-void EventLoop::post(TaskQueue::Task task) {
+void EventLoop::post(platform::win32::TaskQueue::Task task) {
     tasks_->post(std::move(task));
 }
 
-void EventLoop::post_after(std::chrono::milliseconds delay, TaskQueue::Task task) {
+void EventLoop::post_after(std::chrono::milliseconds delay, platform::win32::TaskQueue::Task task) {
     {
         const std::lock_guard lock(wakeups_->mutex);
         wakeups_->due.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
@@ -138,7 +139,7 @@ base::Result<int> EventLoop::run(const std::function<base::Result<void>()>& on_r
         }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) {
-            return std::unexpected(window::win32::last_error("GetMessageW failed"));
+            return std::unexpected(platform::win32::last_error("GetMessageW failed"));
         }
         if (got == 0) {
             return 0;  // a quit message ends the run normally

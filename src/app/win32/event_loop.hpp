@@ -13,15 +13,15 @@
 
 #include "app/win32/threads.hpp"
 #include "base/error.hpp"
+#include "platform/win32/task_queue.hpp"
+#include "platform/win32/unique_handle.hpp"
 #include "window/os_version.hpp"
-#include "window/win32/task_queue.hpp"
-#include "window/win32/unique_handle.hpp"
 
 // The window event loop of the main thread: the event-target window, the queue of work other
 // threads hand to the main thread, the loop wake-up thread for timed work, and the message cycle.
 namespace fendrel::app::win32 {
 
-using window::win32::TaskQueue;
+using platform::win32::TaskQueue;
 
 class EventLoop {
   public:
@@ -36,8 +36,8 @@ class EventLoop {
     HWND target_window() const { return target_.get(); }
 
     // Any thread.
-    void post(TaskQueue::Task task);
-    void post_after(std::chrono::milliseconds delay, TaskQueue::Task task);
+    void post(platform::win32::TaskQueue::Task task);
+    void post_after(std::chrono::milliseconds delay, platform::win32::TaskQueue::Task task);
 
     // Main thread. Handles the ready event with `on_ready`, then takes one message at a time
     // until an exit is requested or a quit message arrives. Yields the exit code, or the fatal
@@ -55,15 +55,15 @@ class EventLoop {
     struct Private {};
 
   public:
-    EventLoop(Private, window::win32::UniqueWindow target);
+    EventLoop(Private, platform::win32::UniqueWindow target);
 
   private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     base::Result<void> start_wakeup_thread();
     std::optional<base::Result<int>> outcome();
 
-    window::win32::UniqueWindow target_;
-    std::shared_ptr<TaskQueue> tasks_;
+    platform::win32::UniqueWindow target_;
+    std::shared_ptr<platform::win32::TaskQueue> tasks_;
     std::shared_ptr<Wakeups> wakeups_;
     NativeThread wakeup_thread_;
     std::optional<int> exit_code_;

@@ -13,9 +13,9 @@ inline constexpr WORD kApplicationIconId = 32512;
 
 // Icon `kApplicationIconId` of `module` at the size of a standard system icon (32 pixels where
 // the system reports less than one), as RGBA.
-base::Result<Image> load_icon_image(HMODULE module, int metric_width, int metric_height);
+base::Result<window::Image> load_icon_image(HMODULE module, int metric_width, int metric_height);
 
 // The same for the running executable, at the system's icon metrics; an IconLoader.
-base::Result<Image> load_default_window_icon();
+base::Result<window::Image> load_default_window_icon();
 
 }  // namespace fendrel::app::win32

@@ -1,27 +1,23 @@
 #include "app/win32/known_folders.hpp"
 
-// windows.h first: the shell headers rely on its declarations.
 #include <windows.h>
-//
-#include <shlobj.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
 
-#include "window/win32/system_error.hpp"
+#include "platform/win32/known_folder.hpp"
+#include "platform/win32/system_error.hpp"
 
 namespace fendrel::app::win32 {
 
 namespace {
 
 std::optional<std::string> shell_folder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
-    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owner(path, &CoTaskMemFree);
-    if (FAILED(result) || path == nullptr) {
+    const auto path = platform::win32::known_folder_path(id);
+    if (!path) {
         return std::nullopt;
     }
-    return window::win32::to_utf8(path);
+    return platform::win32::to_utf8(*path);
 }
 
 // A path the system writes into a buffer, growing the buffer until it fits.
@@ -35,7 +31,7 @@ std::optional<std::string> buffered_path(Fill fill) {
         }
         if (length < buffer.size()) {
             buffer.resize(length);
-            return window::win32::to_utf8(buffer);
+            return platform::win32::to_utf8(buffer);
         }
         buffer.resize(std::max<std::size_t>(length + 1, buffer.size() * 2));
     }

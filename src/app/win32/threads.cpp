@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "window/win32/system_error.hpp"
-#include "window/win32/system_function.hpp"
+#include "platform/win32/system_error.hpp"
+#include "platform/win32/system_function.hpp"
 
 namespace fendrel::app::win32 {
 
@@ -65,9 +65,9 @@ void name_current_thread(std::string_view name) {
     const std::size_t length = std::min(name.size(), thread_name_for_reports.size() - 1);
     std::copy_n(name.begin(), length, thread_name_for_reports.begin());
     thread_name_for_reports[length] = '\0';
-    if (auto* describe = window::win32::find_function<SetThreadDescriptionFn>(
+    if (auto* describe = platform::win32::find_function<SetThreadDescriptionFn>(
             L"kernel32.dll", "SetThreadDescription")) {
-        describe(GetCurrentThread(), window::win32::to_wide(name).c_str());
+        describe(GetCurrentThread(), platform::win32::to_wide(name).c_str());
     }
 }
 
@@ -75,13 +75,13 @@ std::string current_thread_name() {
     if (thread_name_for_reports[0] != '\0') {
         return thread_name_for_reports.data();
     }
-    if (auto* read = window::win32::find_function<GetThreadDescriptionFn>(L"kernel32.dll",
-                                                                          "GetThreadDescription")) {
+    if (auto* read = platform::win32::find_function<GetThreadDescriptionFn>(
+            L"kernel32.dll", "GetThreadDescription")) {
         PWSTR description = nullptr;
         if (SUCCEEDED(read(GetCurrentThread(), &description)) && description != nullptr) {
             const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(description, &LocalFree);
             if (description[0] != L'\0') {
-                return window::win32::to_utf8(description);
+                return platform::win32::to_utf8(description);
             }
         }
     }
@@ -102,12 +102,12 @@ base::Result<NativeThread> NativeThread::start(std::size_t stack_reservation, st
                                                std::function<void()> work) {
     auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(name), std::move(work)});
     DWORD id = 0;
-    window::win32::UniqueKernelHandle handle(CreateThread(nullptr, stack_reservation, &thread_entry,
-                                                          start.get(),
-                                                          STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
+    platform::win32::UniqueKernelHandle handle(
+        CreateThread(nullptr, stack_reservation, &thread_entry, start.get(),
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
     if (!handle) {
         const DWORD code = GetLastError();
-        return std::unexpected(base::Error(window::win32::system_error_text(code), code));
+        return std::unexpected(base::Error(platform::win32::system_error_text(code), code));
     }
     start.release();  // the thread owns it now
     return NativeThread(std::move(handle), id);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "window/win32/unique_handle.hpp"
+#include "platform/win32/unique_handle.hpp"
 
 // Threads with a stack reservation of their own, and thread names.
 namespace fendrel::app::win32 {
@@ -47,10 +47,10 @@ class NativeThread {
     void join();
 
   private:
-    NativeThread(window::win32::UniqueKernelHandle handle, DWORD id)
+    NativeThread(platform::win32::UniqueKernelHandle handle, DWORD id)
         : handle_(std::move(handle)), id_(id) {}
 
-    window::win32::UniqueKernelHandle handle_;
+    platform::win32::UniqueKernelHandle handle_;
     DWORD id_ = 0;
 };
 

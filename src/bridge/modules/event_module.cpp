@@ -74,7 +74,7 @@ std::string emit_script(std::string_view event, const nlohmann::json& payload,
            "})();";
 }
 
-EventModule::EventModule(std::shared_ptr<const window::WindowRegistry> windows)
+EventModule::EventModule(std::shared_ptr<const bridge::WindowRegistry> windows)
     : windows_(std::move(windows)) {}
 
 std::string_view EventModule::name() const {

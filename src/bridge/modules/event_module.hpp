@@ -12,7 +12,7 @@
 
 #include "bridge/module.hpp"
 #include "bridge/modules/event_target.hpp"
-#include "window/window_interface.hpp"
+#include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
 
@@ -36,7 +36,7 @@ std::string emit_script(std::string_view event, const nlohmann::json& payload,
 // "event": page listeners, and events from pages and from the shell's windows.
 class EventModule final : public Module {
   public:
-    explicit EventModule(std::shared_ptr<const window::WindowRegistry> windows);
+    explicit EventModule(std::shared_ptr<const bridge::WindowRegistry> windows);
 
     std::string_view name() const override;
     std::optional<PageScript> page_script() const override;
@@ -70,7 +70,7 @@ class EventModule final : public Module {
     void deliver(std::string_view event, const nlohmann::json& payload, Select selected);
     void evaluate_in(std::string_view webview_label, std::string script) const;
 
-    std::shared_ptr<const window::WindowRegistry> windows_;
+    std::shared_ptr<const bridge::WindowRegistry> windows_;
     mutable std::mutex mutex_;
     std::map<std::uint32_t, Listener> listeners_;
     std::uint32_t next_id_ = 1;

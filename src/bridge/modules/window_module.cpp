@@ -12,14 +12,14 @@ namespace fendrel::bridge {
 
 namespace {
 
-using WindowGetter = std::function<nlohmann::json(window::Window&)>;
+using WindowGetter = std::function<nlohmann::json(bridge::Window&)>;
 
-nlohmann::json optional_monitor(const std::optional<window::Monitor>& monitor) {
+nlohmann::json optional_monitor(const std::optional<bridge::Monitor>& monitor) {
     return monitor ? monitor_json(*monitor) : nlohmann::json();
 }
 
 const std::map<std::string_view, WindowGetter>& window_getters() {
-    using W = window::Window;
+    using W = bridge::Window;
     static const std::map<std::string_view, WindowGetter> getters{
         {"scale_factor", [](W& w) { return nlohmann::json(w.scale_factor()); }},
         {"inner_position", [](W& w) { return position_json(w.inner_position()); }},
@@ -40,7 +40,7 @@ const std::map<std::string_view, WindowGetter>& window_getters() {
         {"is_always_on_top", [](W& w) { return nlohmann::json(w.is_always_on_top()); }},
         {"title", [](W& w) { return nlohmann::json(w.title()); }},
         {"theme",
-         [](W& w) { return nlohmann::json(w.theme() == window::Theme::dark ? "dark" : "light"); }},
+         [](W& w) { return nlohmann::json(w.theme() == bridge::Theme::dark ? "dark" : "light"); }},
         {"current_monitor", [](W& w) { return optional_monitor(w.current_monitor()); }},
         {"primary_monitor", [](W& w) { return optional_monitor(w.primary_monitor()); }},
         {"available_monitors",
@@ -75,15 +75,15 @@ base::Result<std::string> target_label(const InvokeBody& body, const std::string
 
 }  // namespace
 
-nlohmann::json position_json(const window::PhysicalPosition& position) {
+nlohmann::json position_json(const bridge::PhysicalPosition& position) {
     return {{"x", position.x}, {"y", position.y}};
 }
 
-nlohmann::json size_json(const window::PhysicalSize& size) {
+nlohmann::json size_json(const bridge::PhysicalSize& size) {
     return {{"width", size.width}, {"height", size.height}};
 }
 
-nlohmann::json monitor_json(const window::Monitor& monitor) {
+nlohmann::json monitor_json(const bridge::Monitor& monitor) {
     return {
         {"name", monitor.name ? nlohmann::json(*monitor.name) : nlohmann::json()},
         {"position", position_json(monitor.bounds.position)},
@@ -95,7 +95,7 @@ nlohmann::json monitor_json(const window::Monitor& monitor) {
     };
 }
 
-WindowModule::WindowModule(std::shared_ptr<const window::WindowRegistry> windows)
+WindowModule::WindowModule(std::shared_ptr<const bridge::WindowRegistry> windows)
     : windows_(std::move(windows)) {}
 
 std::string_view WindowModule::name() const {
@@ -130,7 +130,7 @@ HandleResult WindowModule::handle(InvokeRequest request, Responder responder,
         std::move(responder).reject(args::invalid(command, label.error()));
         return Handled{};
     }
-    const std::shared_ptr<window::Window> window = windows_->find_window(*label);
+    const std::shared_ptr<bridge::Window> window = windows_->find_window(*label);
     if (!window) {
         std::move(responder).reject("window not found");
         return Handled{};
@@ -152,7 +152,7 @@ HandleResult WindowModule::handle(InvokeRequest request, Responder responder,
     return Handled{};
 }
 
-WebviewModule::WebviewModule(std::shared_ptr<const window::WindowRegistry> windows)
+WebviewModule::WebviewModule(std::shared_ptr<const bridge::WindowRegistry> windows)
     : windows_(std::move(windows)) {}
 
 std::string_view WebviewModule::name() const {
@@ -177,7 +177,7 @@ HandleResult WebviewModule::handle(InvokeRequest request, Responder responder,
         std::move(responder).reject(args::invalid(command, label.error()));
         return Handled{};
     }
-    const std::shared_ptr<window::Webview> webview = windows_->find_webview(*label);
+    const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(*label);
     if (!webview) {
         std::move(responder).reject("webview not found");
         return Handled{};

@@ -88,7 +88,7 @@ ULONG FileDropTarget::AddRef() {
 }
 
 ULONG FileDropTarget::Release() {
-    return webview2::release_com_object(this, references_);
+    return platform::win32::release_com_object(this, references_);
 }
 
 PhysicalPosition FileDropTarget::client_position(POINTL point) const {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "window/win32/webview2/com_object.hpp"
+#include "platform/win32/com_object.hpp"
 #include "window/window_events.hpp"
 
 // An OLE drop target that reports files dragged over a window as the window's drag events.
@@ -42,7 +42,7 @@ class FileDropTarget final : public IDropTarget {
   private:
     PhysicalPosition client_position(POINTL point) const;
 
-    webview2::ReferenceCount references_;
+    platform::win32::ReferenceCount references_;
     HWND window_;
     Report report_;
     bool carries_files_ = false;

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "window/win32/system_error.hpp"
+#include "platform/win32/system_error.hpp"
 
 namespace fendrel::window::win32 {
 
@@ -29,13 +29,13 @@ void swap_red_and_blue(base::Bytes& pixels) {
 
 }  // namespace
 
-base::Result<app::Image> image_from_icon(HICON icon, int width, int height) {
+base::Result<window::Image> image_from_icon(HICON icon, int width, int height) {
     ICONINFO info{};
     if (!GetIconInfo(icon, &info)) {
-        return std::unexpected(last_error("GetIconInfo failed"));
+        return std::unexpected(platform::win32::last_error("GetIconInfo failed"));
     }
-    const UniqueBitmap color(info.hbmColor);
-    const UniqueBitmap mask(info.hbmMask);
+    const platform::win32::UniqueBitmap color(info.hbmColor);
+    const platform::win32::UniqueBitmap mask(info.hbmMask);
     if (!color) {
         return std::unexpected(base::Error("monochrome icons are not supported"));
     }
@@ -43,14 +43,14 @@ base::Result<app::Image> image_from_icon(HICON icon, int width, int height) {
         return std::unexpected(base::Error("icon size must be positive"));
     }
 
-    app::Image image;
+    window::Image image;
     image.width = static_cast<std::uint32_t>(width);
     image.height = static_cast<std::uint32_t>(height);
     image.rgba.resize(std::size_t{image.width} * image.height * 4);
     BITMAPINFO format = top_down_32bit(width, height);
-    const WindowDc screen(nullptr);
+    const platform::win32::WindowDc screen(nullptr);
     if (screen.get() == nullptr) {
-        return std::unexpected(last_error("GetDC failed"));
+        return std::unexpected(platform::win32::last_error("GetDC failed"));
     }
     const int rows = GetDIBits(screen.get(), color.get(), 0, static_cast<UINT>(height),
                                image.rgba.data(), &format, DIB_RGB_COLORS);
@@ -62,7 +62,7 @@ base::Result<app::Image> image_from_icon(HICON icon, int width, int height) {
     return image;
 }
 
-base::Result<UniqueIcon> icon_from_image(const app::Image& image) {
+base::Result<platform::win32::UniqueIcon> icon_from_image(const window::Image& image) {
     const std::size_t expected = std::size_t{image.width} * image.height * 4;
     if (image.width == 0 || image.height == 0 || image.rgba.size() != expected) {
         return std::unexpected(base::Error("image size does not match its pixels"));
@@ -72,9 +72,10 @@ base::Result<UniqueIcon> icon_from_image(const app::Image& image) {
 
     BITMAPINFO format = top_down_32bit(width, height);
     void* bits = nullptr;
-    UniqueBitmap color(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    platform::win32::UniqueBitmap color(
+        CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!color || bits == nullptr) {
-        return std::unexpected(last_error("CreateDIBSection failed"));
+        return std::unexpected(platform::win32::last_error("CreateDIBSection failed"));
     }
     base::Bytes bgra = image.rgba;
     swap_red_and_blue(bgra);
@@ -84,18 +85,18 @@ base::Result<UniqueIcon> icon_from_image(const app::Image& image) {
     // The alpha channel decides; the mask only has to exist and be clear.
     const std::vector<std::uint8_t> clear_mask(
         static_cast<std::size_t>((width + 15) / 16 * 2) * static_cast<std::size_t>(height), 0);
-    const UniqueBitmap mask(CreateBitmap(width, height, 1, 1, clear_mask.data()));
+    const platform::win32::UniqueBitmap mask(CreateBitmap(width, height, 1, 1, clear_mask.data()));
     if (!mask) {
-        return std::unexpected(last_error("CreateBitmap failed"));
+        return std::unexpected(platform::win32::last_error("CreateBitmap failed"));
     }
 
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmColor = color.get();
     info.hbmMask = mask.get();
-    UniqueIcon icon(CreateIconIndirect(&info));
+    platform::win32::UniqueIcon icon(CreateIconIndirect(&info));
     if (!icon) {
-        return std::unexpected(last_error("CreateIconIndirect failed"));
+        return std::unexpected(platform::win32::last_error("CreateIconIndirect failed"));
     }
     return icon;
 }

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "platform/win32/system_error.hpp"
 #include "window/dpi_change.hpp"
 #include "window/placement.hpp"
 #include "window/win32/file_drop_target.hpp"
 #include "window/win32/icon.hpp"
-#include "window/win32/system_error.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/system_theme.hpp"
 
@@ -35,11 +35,11 @@ namespace {
 constexpr const wchar_t* kDefaultClassName = L"Fendrel Window";
 constexpr DWORD kExcludeFromCapture = 0x00000011;  // WDA_EXCLUDEFROMCAPTURE
 
-std::optional<Theme> theme_of(const std::optional<app::WindowTheme>& theme) {
+std::optional<Theme> theme_of(const std::optional<window::WindowTheme>& theme) {
     if (!theme) {
         return std::nullopt;
     }
-    return *theme == app::WindowTheme::dark ? Theme::dark : Theme::light;
+    return *theme == window::WindowTheme::dark ? Theme::dark : Theme::light;
 }
 
 int show_command(ShowCommand command) {
@@ -80,7 +80,7 @@ base::Result<void> register_class(const std::wstring& name, WNDPROC procedure) {
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = name.c_str();
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        return std::unexpected(last_error("RegisterClassExW failed"));
+        return std::unexpected(platform::win32::last_error("RegisterClassExW failed"));
     }
     return {};
 }
@@ -113,7 +113,7 @@ std::vector<PlacementMonitor> placement_monitors(const std::vector<HMONITOR>& mo
 
 }  // namespace
 
-NativeWindow::NativeWindow(Private, const app::WindowConfig& config, WindowServices services)
+NativeWindow::NativeWindow(Private, const window::WindowConfig& config, WindowServices services)
     : config_(config),
       services_(std::move(services)),
       label_(config.label),
@@ -140,7 +140,7 @@ NativeWindow::~NativeWindow() {
 }
 
 base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(
-    const app::WindowConfig& config, const std::optional<app::Image>& icon,
+    const window::WindowConfig& config, const std::optional<window::Image>& icon,
     WindowServices services) {
     auto window = std::make_shared<NativeWindow>(Private{}, config, std::move(services));
     if (auto created = window->create_native(icon); !created) {
@@ -149,9 +149,10 @@ base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(
     return window;
 }
 
-base::Result<void> NativeWindow::create_native(const std::optional<app::Image>& icon) {
-    const std::wstring class_name =
-        config_.window_classname ? to_wide(*config_.window_classname) : kDefaultClassName;
+base::Result<void> NativeWindow::create_native(const std::optional<window::Image>& icon) {
+    const std::wstring class_name = config_.window_classname
+                                        ? platform::win32::to_wide(*config_.window_classname)
+                                        : kDefaultClassName;
     if (auto registered = register_class(class_name, &NativeWindow::procedure); !registered) {
         return registered;
     }
@@ -190,11 +191,11 @@ base::Result<void> NativeWindow::create_native(const std::optional<app::Image>& 
     RECT outer{0, 0, static_cast<LONG>(std::min<std::uint32_t>(inner.width, INT32_MAX)),
                static_cast<LONG>(std::min<std::uint32_t>(inner.height, INT32_MAX))};
     if (config_.decorations && !AdjustWindowRectEx(&outer, styles.style, FALSE, styles.ex_style)) {
-        return std::unexpected(last_error("AdjustWindowRectEx failed"));
+        return std::unexpected(platform::win32::last_error("AdjustWindowRectEx failed"));
     }
 
     pending_icon_ = icon;
-    const std::wstring title = to_wide(config_.title);
+    const std::wstring title = platform::win32::to_wide(config_.title);
     const HWND hwnd =
         CreateWindowExW(styles.ex_style, class_name.c_str(), title.c_str(), styles.style, x, y,
                         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
@@ -204,7 +205,7 @@ base::Result<void> NativeWindow::create_native(const std::optional<app::Image>& 
         if (creation_error_) {
             return std::unexpected(*std::exchange(creation_error_, std::nullopt));
         }
-        return std::unexpected(last_error("CreateWindowExW failed"));
+        return std::unexpected(platform::win32::last_error("CreateWindowExW failed"));
     }
 
     if (config_.fullscreen) {
@@ -331,18 +332,18 @@ bool NativeWindow::on_nccreate(HWND hwnd) {
     if (config_.drag_drop_enabled) {
         const HRESULT ole = OleInitialize(nullptr);
         if (ole == RPC_E_CHANGED_MODE || ole == OLE_E_WRONGCOMPOBJ) {
-            creation_error_ = com_error("OleInitialize failed", ole);
+            creation_error_ = platform::win32::com_error("OleInitialize failed", ole);
             return false;
         }
         ole_initialized_ = SUCCEEDED(ole);
-        auto target = webview2::make_com_object<FileDropTarget>(
+        auto target = platform::win32::make_com_object<FileDropTarget>(
             hwnd, [weak = weak_from_this()](const WindowEvent& event) {
                 if (auto self = weak.lock()) {
                     self->report(event);
                 }
             });
         if (const HRESULT registered = RegisterDragDrop(hwnd, target.Get()); FAILED(registered)) {
-            creation_error_ = com_error("RegisterDragDrop failed", registered);
+            creation_error_ = platform::win32::com_error("RegisterDragDrop failed", registered);
             return false;
         }
         drop_target_ = std::move(target);
@@ -513,7 +514,7 @@ void NativeWindow::on_setting_change() {
 }
 
 bool NativeWindow::on_erase_background(HDC dc) {
-    std::optional<app::Color> color;
+    std::optional<window::Color> color;
     {
         const std::lock_guard lock(mutex_);
         color = state_.background;
@@ -521,7 +522,7 @@ bool NativeWindow::on_erase_background(HDC dc) {
     if (!color) {
         return false;
     }
-    const UniqueBrush brush(CreateSolidBrush(RGB(color->r, color->g, color->b)));
+    const platform::win32::UniqueBrush brush(CreateSolidBrush(RGB(color->r, color->g, color->b)));
     const RECT client = client_rect();
     FillRect(dc, &client, brush.get());
     return true;
@@ -688,7 +689,8 @@ bool NativeWindow::has_flag(WindowFlag flag) const {
 RECT NativeWindow::client_rect() const {
     RECT rect{};
     if (!GetClientRect(hwnd_.get(), &rect) && services_.raise_fatal) {
-        services_.raise_fatal(last_error("internal fault: GetClientRect failed on a live window"));
+        services_.raise_fatal(
+            platform::win32::last_error("internal fault: GetClientRect failed on a live window"));
     }
     return rect;
 }
@@ -696,7 +698,8 @@ RECT NativeWindow::client_rect() const {
 RECT NativeWindow::window_rect() const {
     RECT rect{};
     if (!GetWindowRect(hwnd_.get(), &rect) && services_.raise_fatal) {
-        services_.raise_fatal(last_error("internal fault: GetWindowRect failed on a live window"));
+        services_.raise_fatal(
+            platform::win32::last_error("internal fault: GetWindowRect failed on a live window"));
     }
     return rect;
 }
@@ -740,7 +743,7 @@ std::string NativeWindow::title() const {
     std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
     const int copied = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return to_utf8(text);
+    return platform::win32::to_utf8(text);
 }
 
 double NativeWindow::scale_factor() const {

@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.hpp"
 #include "base/error.hpp"
+#include "platform/win32/unique_handle.hpp"
+#include "window/image.hpp"
 #include "window/min_max_size.hpp"
 #include "window/os_version.hpp"
 #include "window/theme_choice.hpp"
 #include "window/webview_factory.hpp"
-#include "window/win32/unique_handle.hpp"
+#include "window/window_config.hpp"
 #include "window/window_events.hpp"
 #include "window/window_flags.hpp"
 #include "window/window_interface.hpp"
@@ -43,11 +44,11 @@ class NativeWindow final : public Window,
   public:
     // Creates the native window, shows it as the entry asks and forces a first paint. The web
     // view comes separately (create_webview), once the window is known under its label.
-    static base::Result<std::shared_ptr<NativeWindow>> create(const app::WindowConfig& config,
-                                                              const std::optional<app::Image>& icon,
-                                                              WindowServices services);
+    static base::Result<std::shared_ptr<NativeWindow>> create(
+        const window::WindowConfig& config, const std::optional<window::Image>& icon,
+        WindowServices services);
 
-    NativeWindow(Private, const app::WindowConfig& config, WindowServices services);
+    NativeWindow(Private, const window::WindowConfig& config, WindowServices services);
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
     ~NativeWindow() override;
@@ -108,7 +109,7 @@ class NativeWindow final : public Window,
         WindowFlags applied;  // what has been done natively
         Theme theme = Theme::light;
         std::optional<Theme> preferred_theme;
-        std::optional<app::Color> background;
+        std::optional<window::Color> background;
         std::optional<PhysicalPosition> last_position;
         std::optional<WINDOWPLACEMENT> before_fullscreen;
     };
@@ -116,7 +117,7 @@ class NativeWindow final : public Window,
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-    base::Result<void> create_native(const std::optional<app::Image>& icon);
+    base::Result<void> create_native(const std::optional<window::Image>& icon);
     bool on_nccreate(HWND hwnd);
     void on_create();
     void on_size(WPARAM kind, LPARAM size);
@@ -140,7 +141,7 @@ class NativeWindow final : public Window,
     RECT client_rect() const;
     RECT window_rect() const;
 
-    const app::WindowConfig config_;
+    const window::WindowConfig config_;
     const WindowServices services_;
     const std::string label_;
     const UINT apply_flags_message_;
@@ -149,9 +150,9 @@ class NativeWindow final : public Window,
     State state_;
 
     // Main thread only.
-    UniqueWindow hwnd_;
-    UniqueIcon small_icon_;
-    std::optional<app::Image> pending_icon_;
+    platform::win32::UniqueWindow hwnd_;
+    platform::win32::UniqueIcon small_icon_;
+    std::optional<window::Image> pending_icon_;
     Microsoft::WRL::ComPtr<IDropTarget> drop_target_;
     bool ole_initialized_ = false;
     std::optional<base::Error> creation_error_;

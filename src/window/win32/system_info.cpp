@@ -2,9 +2,9 @@
 
 #include <shellscalingapi.h>
 
-#include "window/win32/system_error.hpp"
-#include "window/win32/system_function.hpp"
-#include "window/win32/unique_handle.hpp"
+#include "platform/win32/system_error.hpp"
+#include "platform/win32/system_function.hpp"
+#include "platform/win32/unique_handle.hpp"
 
 namespace fendrel::window::win32 {
 
@@ -33,7 +33,7 @@ const HANDLE kPerMonitorAware = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-
 constexpr int kProcessPerMonitorDpiAware = 2;  // PROCESS_PER_MONITOR_DPI_AWARE
 
 UINT system_dpi() {
-    const WindowDc screen(nullptr);
+    const platform::win32::WindowDc screen(nullptr);
     const int dpi = screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
@@ -44,7 +44,7 @@ OsVersion real_os_version() {
     static_assert(sizeof(VersionInfo) == sizeof(RTL_OSVERSIONINFOW));
     VersionInfo info{};
     info.size = sizeof info;
-    if (auto* get = find_function<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+    if (auto* get = platform::win32::find_function<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
         get != nullptr && get(&info) == 0) {
         return {info.major, info.minor, info.build};
     }
@@ -52,22 +52,23 @@ OsVersion real_os_version() {
 }
 
 void make_process_dpi_aware() {
-    if (auto* set_context = find_function<SetProcessDpiAwarenessContextFn>(
+    if (auto* set_context = platform::win32::find_function<SetProcessDpiAwarenessContextFn>(
             L"user32.dll", "SetProcessDpiAwarenessContext")) {
         if (!set_context(kPerMonitorAwareV2)) {
             set_context(kPerMonitorAware);
         }
-    } else if (auto* set_awareness = find_function<SetProcessDpiAwarenessFn>(
+    } else if (auto* set_awareness = platform::win32::find_function<SetProcessDpiAwarenessFn>(
                    L"shcore.dll", "SetProcessDpiAwareness")) {
         set_awareness(kProcessPerMonitorDpiAware);
-    } else if (auto* set_aware =
-                   find_function<SetProcessDpiAwareFn>(L"user32.dll", "SetProcessDPIAware")) {
+    } else if (auto* set_aware = platform::win32::find_function<SetProcessDpiAwareFn>(
+                   L"user32.dll", "SetProcessDPIAware")) {
         set_aware();
     }
 }
 
 UINT window_dpi(HWND window) {
-    if (auto* get = find_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow")) {
+    if (auto* get =
+            platform::win32::find_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow")) {
         if (const UINT dpi = get(window); dpi != 0) {
             return dpi;
         }
@@ -76,7 +77,8 @@ UINT window_dpi(HWND window) {
 }
 
 UINT monitor_dpi(HMONITOR monitor) {
-    auto* get = find_function<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+    auto* get =
+        platform::win32::find_function<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
     if (get == nullptr) {
         return USER_DEFAULT_SCREEN_DPI;
     }
@@ -89,16 +91,16 @@ UINT monitor_dpi(HMONITOR monitor) {
 }
 
 void enable_non_client_dpi_scaling(HWND window) {
-    if (auto* enable = find_function<EnableNonClientDpiScalingFn>(L"user32.dll",
-                                                                  "EnableNonClientDpiScaling")) {
+    if (auto* enable = platform::win32::find_function<EnableNonClientDpiScalingFn>(
+            L"user32.dll", "EnableNonClientDpiScaling")) {
         enable(window);  // refused for per-monitor v2 windows, which scale by themselves
     }
 }
 
 std::optional<Edges> frame_for_dpi(DWORD style, DWORD ex_style, UINT dpi) {
     RECT rect{};
-    if (auto* adjust =
-            find_function<AdjustWindowRectExForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi")) {
+    if (auto* adjust = platform::win32::find_function<AdjustWindowRectExForDpiFn>(
+            L"user32.dll", "AdjustWindowRectExForDpi")) {
         if (!adjust(&rect, style, FALSE, ex_style, dpi)) {
             return std::nullopt;
         }
@@ -135,7 +137,7 @@ std::optional<Monitor> describe_monitor(HMONITOR monitor) {
     }
     Monitor described;
     if (info.szDevice[0] != L'\0') {
-        described.name = to_utf8(info.szDevice);
+        described.name = platform::win32::to_utf8(info.szDevice);
     }
     described.bounds = physical_rect_of(info.rcMonitor);
     described.work_area = physical_rect_of(info.rcWork);

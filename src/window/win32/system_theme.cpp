@@ -2,8 +2,8 @@
 
 #include <dwmapi.h>
 
-#include "window/win32/system_function.hpp"
-#include "window/win32/unique_handle.hpp"
+#include "platform/win32/system_function.hpp"
+#include "platform/win32/unique_handle.hpp"
 
 namespace fendrel::window::win32 {
 
@@ -36,7 +36,8 @@ std::optional<std::uint32_t> SystemThemeSources::apps_use_light_theme() const {
 }
 
 std::optional<bool> SystemThemeSources::should_apps_use_dark_mode() const {
-    auto* query = find_function<ShouldAppsUseDarkModeFn>(L"uxtheme.dll", kShouldAppsUseDarkMode);
+    auto* query = platform::win32::find_function<ShouldAppsUseDarkModeFn>(L"uxtheme.dll",
+                                                                          kShouldAppsUseDarkMode);
     if (query == nullptr) {
         return std::nullopt;
     }
@@ -56,11 +57,11 @@ void opt_into_dark_mode(const OsVersion& version) {
     if (!supports_dark_mode(version)) {
         return;
     }
-    if (auto* set_mode =
-            find_function<SetPreferredAppModeFn>(L"uxtheme.dll", kSetPreferredAppMode)) {
+    if (auto* set_mode = platform::win32::find_function<SetPreferredAppModeFn>(
+            L"uxtheme.dll", kSetPreferredAppMode)) {
         set_mode(kAllowDarkMode);
     }
-    if (auto* refresh = find_function<RefreshImmersiveColorPolicyStateFn>(
+    if (auto* refresh = platform::win32::find_function<RefreshImmersiveColorPolicyStateFn>(
             L"uxtheme.dll", kRefreshImmersiveColorPolicyState)) {
         refresh();
     }

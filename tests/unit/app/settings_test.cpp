@@ -19,7 +19,7 @@ BuiltIns construct(const IconLoader& loader = {}) {
 TEST(BuiltInSettings, HaveExactlyTheMainWindow) {
     const BuiltIns built = construct();
     ASSERT_EQ(built.settings.application.windows.size(), 1u);
-    const WindowConfig& main = built.settings.application.windows.front();
+    const window::WindowConfig& main = built.settings.application.windows.front();
 
     EXPECT_EQ(main.label, "main");
     EXPECT_TRUE(main.create);
@@ -36,8 +36,8 @@ TEST(BuiltInSettings, HaveExactlyTheMainWindow) {
     EXPECT_TRUE(main.resizable);
     EXPECT_TRUE(main.visible);
 
-    ASSERT_TRUE(std::holds_alternative<ExternalUrl>(main.url));
-    const base::Url& url = std::get<ExternalUrl>(main.url).url;
+    ASSERT_TRUE(std::holds_alternative<window::ExternalUrl>(main.url));
+    const base::Url& url = std::get<window::ExternalUrl>(main.url).url;
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(url.pathname(), "/login");
     EXPECT_EQ(url.href(), start_url());
@@ -45,8 +45,8 @@ TEST(BuiltInSettings, HaveExactlyTheMainWindow) {
 }
 
 TEST(BuiltInSettings, TheMainWindowDiffersFromTheDefaultsOnlyWhereItSaysSo) {
-    WindowConfig main = construct().settings.application.windows.at(0);
-    const WindowConfig defaults;
+    window::WindowConfig main = construct().settings.application.windows.at(0);
+    const window::WindowConfig defaults;
     main.url = defaults.url;
     main.title = defaults.title;
     main.width = defaults.width;
@@ -122,8 +122,8 @@ TEST(BuiltInSettings, PackageInformation) {
     EXPECT_GT(info.description.size(), std::string_view("Fendrel \xE2\x80\x94 ").size());
 }
 
-Image two_by_two() {
-    Image image;
+window::Image two_by_two() {
+    window::Image image;
     image.width = 2;
     image.height = 2;
     for (std::uint8_t i = 0; i < 16; ++i) {
@@ -142,26 +142,26 @@ TEST(BuiltInSettings, TheIconIsTheLoadersOrAbsent) {
         {"no loader", IconLoader{}, false},
         {"failing loader",
          [] {
-             return base::Result<Image>(
+             return base::Result<window::Image>(
                  std::unexpected(base::Error("monochrome icons are not supported")));
          },
          false},
-        {"working loader", [] { return base::Result<Image>(two_by_two()); }, true},
+        {"working loader", [] { return base::Result<window::Image>(two_by_two()); }, true},
         {"pixels short of the size",
          [] {
-             Image image = two_by_two();
+             window::Image image = two_by_two();
              image.rgba.pop_back();
-             return base::Result<Image>(image);
+             return base::Result<window::Image>(image);
          },
          false},
         {"pixels beyond the size",
          [] {
-             Image image = two_by_two();
+             window::Image image = two_by_two();
              image.rgba.resize(20);
-             return base::Result<Image>(image);
+             return base::Result<window::Image>(image);
          },
          false},
-        {"no pixels", [] { return base::Result<Image>(Image{}); }, false},
+        {"no pixels", [] { return base::Result<window::Image>(window::Image{}); }, false},
     };
     for (const Case& c : cases) {
         auto built = construct_builtins(c.loader);
@@ -169,7 +169,7 @@ TEST(BuiltInSettings, TheIconIsTheLoadersOrAbsent) {
         EXPECT_EQ(built->default_window_icon.has_value(), c.has_icon) << c.what;
         EXPECT_EQ(built->settings.application.windows.size(), 1u) << c.what;
     }
-    auto built = construct_builtins([] { return base::Result<Image>(two_by_two()); });
+    auto built = construct_builtins([] { return base::Result<window::Image>(two_by_two()); });
     ASSERT_TRUE(built.has_value());
     EXPECT_EQ(built->default_window_icon->rgba, two_by_two().rgba);
     EXPECT_EQ(built->default_window_icon->width, 2u);
@@ -179,13 +179,13 @@ TEST(BuiltInSettings, ThePageTableIsEmptyUnlessATestBuildGivesOne) {
     EXPECT_TRUE(construct().assets.files.empty());
     EXPECT_EQ(construct().assets.find("index.html"), nullptr);
 
-    EmbeddedAssets assets;
+    bridge::EmbeddedAssets assets;
     assets.add("/index.html", {{'<', 'p', '>'}, "text/html"});
     assets.add("app.js", {{'1'}, "text/javascript"});
     auto built = construct_builtins({}, std::move(assets));
     ASSERT_TRUE(built.has_value());
     for (const char* path : {"index.html", "/index.html"}) {
-        const EmbeddedAssets::Asset* page = built->assets.find(path);
+        const bridge::EmbeddedAssets::Asset* page = built->assets.find(path);
         ASSERT_NE(page, nullptr) << path;
         EXPECT_EQ(page->media_type, "text/html");
         EXPECT_EQ(page->content.size(), 3u);

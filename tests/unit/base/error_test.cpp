@@ -5,7 +5,9 @@
 namespace fendrel::base {
 namespace {
 
-Result<int> fail_here() { return std::unexpected(Error("broken", 0x80070002LL)); }
+Result<int> fail_here() {
+    return std::unexpected(Error("broken", 0x80070002LL));
+}
 
 TEST(Error, KeepsMessageCodeAndOrigin) {
     auto result = fail_here();

@@ -13,7 +13,7 @@ base::HttpRequest request(std::string method, std::string url) {
 }
 
 TEST(ContentScheme, WithoutCompiledInPagesEverythingIs404) {
-    ContentSchemeHandler handler(std::make_shared<app::EmbeddedAssets>());
+    ContentSchemeHandler handler(std::make_shared<bridge::EmbeddedAssets>());
     for (const char* url : {"http://sorel.localhost/", "http://sorel.localhost/index.html",
                             "http://sorel.localhost/a/b.js?x=1"}) {
         const base::HttpResponse response = handler.respond(request("GET", url));
@@ -24,7 +24,7 @@ TEST(ContentScheme, WithoutCompiledInPagesEverythingIs404) {
 }
 
 TEST(ContentScheme, ServesFilesWithTheirMediaType) {
-    auto assets = std::make_shared<app::EmbeddedAssets>();
+    auto assets = std::make_shared<bridge::EmbeddedAssets>();
     assets->add("index.html", {base::Bytes{'<', 'p', '>'}, "text/html"});
     assets->add("js/app one.js", {base::Bytes{'1', ';'}, "text/javascript"});
     ContentSchemeHandler handler(assets);

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "window/window_interface.hpp"
+#include "bridge/window_interface.hpp"
 
 // Windows and web views without a platform, for the page bridge's tests and test host.
 namespace fendrel::bridge::testing {
 
-class FakeWindow final : public window::Window {
+class FakeWindow final : public bridge::Window {
   public:
     explicit FakeWindow(std::string label) : label_(std::move(label)) {}
 
     std::string label() const override { return label_; }
     std::string title() const override { return title_; }
     double scale_factor() const override { return 1.5; }
-    window::PhysicalPosition inner_position() const override { return {16, 40}; }
-    window::PhysicalPosition outer_position() const override { return {8, 8}; }
-    window::PhysicalSize inner_size() const override { return {1920, 1160}; }
-    window::PhysicalSize outer_size() const override { return {1936, 1200}; }
+    bridge::PhysicalPosition inner_position() const override { return {16, 40}; }
+    bridge::PhysicalPosition outer_position() const override { return {8, 8}; }
+    bridge::PhysicalSize inner_size() const override { return {1920, 1160}; }
+    bridge::PhysicalSize outer_size() const override { return {1936, 1200}; }
     bool is_fullscreen() const override { return false; }
     bool is_minimized() const override { return false; }
     bool is_maximized() const override { return maximized_; }
@@ -34,22 +34,22 @@ class FakeWindow final : public window::Window {
     bool is_visible() const override { return true; }
     bool is_enabled() const override { return true; }
     bool is_always_on_top() const override { return false; }
-    window::Theme theme() const override { return window::Theme::dark; }
-    std::optional<window::Monitor> current_monitor() const override { return monitor(); }
-    std::optional<window::Monitor> primary_monitor() const override { return monitor(); }
-    std::optional<window::Monitor> monitor_from_point(double x, double y) const override {
+    bridge::Theme theme() const override { return bridge::Theme::dark; }
+    std::optional<bridge::Monitor> current_monitor() const override { return monitor(); }
+    std::optional<bridge::Monitor> primary_monitor() const override { return monitor(); }
+    std::optional<bridge::Monitor> monitor_from_point(double x, double y) const override {
         if (x < 0 || y < 0 || x >= 2880 || y >= 1800)
             return std::nullopt;
         return monitor();
     }
-    std::vector<window::Monitor> available_monitors() const override { return {monitor()}; }
-    window::PhysicalPosition cursor_position() const override { return {100, 200}; }
+    std::vector<bridge::Monitor> available_monitors() const override { return {monitor()}; }
+    bridge::PhysicalPosition cursor_position() const override { return {100, 200}; }
     void toggle_maximize() override { maximized_ = !maximized_; }
 
     void set_title(std::string title) { title_ = std::move(title); }
 
-    static window::Monitor monitor() {
-        return window::Monitor{
+    static bridge::Monitor monitor() {
+        return bridge::Monitor{
             "\\\\.\\DISPLAY1", {{0, 0}, {2880, 1800}}, {{0, 0}, {2880, 1740}}, 1.5};
     }
 
@@ -59,15 +59,15 @@ class FakeWindow final : public window::Window {
     bool maximized_ = true;
 };
 
-class FakeWebview final : public window::Webview {
+class FakeWebview final : public bridge::Webview {
   public:
     FakeWebview(std::string label, std::string window_label)
         : label_(std::move(label)), window_label_(std::move(window_label)) {}
 
     std::string label() const override { return label_; }
     std::string window_label() const override { return window_label_; }
-    window::PhysicalPosition position() const override { return {0, 0}; }
-    window::PhysicalSize size() const override { return {1920, 1160}; }
+    bridge::PhysicalPosition position() const override { return {0, 0}; }
+    bridge::PhysicalSize size() const override { return {1920, 1160}; }
     void evaluate_script(std::string script) override {
         std::scoped_lock lock(mutex_);
         scripts_.push_back(std::move(script));
@@ -86,7 +86,7 @@ class FakeWebview final : public window::Webview {
     std::vector<std::string> scripts_;
 };
 
-class FakeWindowRegistry final : public window::WindowRegistry {
+class FakeWindowRegistry final : public bridge::WindowRegistry {
   public:
     std::shared_ptr<FakeWindow> add_window(std::string label) {
         auto window = std::make_shared<FakeWindow>(std::move(label));
@@ -102,20 +102,20 @@ class FakeWindowRegistry final : public window::WindowRegistry {
         std::erase_if(webviews_, [&](const auto& webview) { return webview->label() == label; });
     }
 
-    std::vector<std::shared_ptr<window::Window>> windows() const override {
+    std::vector<std::shared_ptr<bridge::Window>> windows() const override {
         return {windows_.begin(), windows_.end()};
     }
-    std::vector<std::shared_ptr<window::Webview>> webviews() const override {
+    std::vector<std::shared_ptr<bridge::Webview>> webviews() const override {
         return {webviews_.begin(), webviews_.end()};
     }
-    std::shared_ptr<window::Window> find_window(const std::string& label) const override {
+    std::shared_ptr<bridge::Window> find_window(const std::string& label) const override {
         for (const auto& window : windows_) {
             if (window->label() == label)
                 return window;
         }
         return nullptr;
     }
-    std::shared_ptr<window::Webview> find_webview(const std::string& label) const override {
+    std::shared_ptr<bridge::Webview> find_webview(const std::string& label) const override {
         for (const auto& webview : webviews_) {
             if (webview->label() == label)
                 return webview;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_builder.hpp"
-#include "base/invoke_key.hpp"
+#include "bridge/invoke_key.hpp"
 #include "bridge/script_list.hpp"
 #include "bridge/script_template.hpp"
 #include "unit/bridge/fake_windows.hpp"
@@ -47,7 +47,7 @@ TEST(FillTemplate, ReplacesEveryOccurrenceInOrder) {
 }
 
 TEST(RequestTransport, IsRenderedWithTheKeyAndNoPlaceholderIsLeft) {
-    auto key = base::generate_invoke_key();
+    auto key = bridge::generate_invoke_key();
     ASSERT_TRUE(key);
     const std::string script = render_request_transport(*key);
     for (std::string_view placeholder :

@@ -31,7 +31,7 @@
 #include "bridge/module_registry.hpp"
 #include "bridge/origin.hpp"
 #include "bridge/scheme_handler.hpp"
-#include "window/window_interface.hpp"
+#include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
 namespace {
@@ -301,35 +301,35 @@ std::shared_ptr<const AccessPolicy> policy_with_stress_grants() {
 class StressRig;
 
 // The web view "main": checks each script it is asked to evaluate as it arrives.
-class StressWebview final : public window::Webview {
+class StressWebview final : public bridge::Webview {
   public:
     explicit StressWebview(StressRig& rig) : rig_(rig) {}
 
     std::string label() const override { return "main"; }
     std::string window_label() const override { return "main"; }
-    window::PhysicalPosition position() const override { return {0, 0}; }
-    window::PhysicalSize size() const override { return {1920, 1160}; }
+    bridge::PhysicalPosition position() const override { return {0, 0}; }
+    bridge::PhysicalSize size() const override { return {1920, 1160}; }
     void evaluate_script(std::string script) override;
 
   private:
     StressRig& rig_;
 };
 
-class OneWebview final : public window::WindowRegistry {
+class OneWebview final : public bridge::WindowRegistry {
   public:
-    explicit OneWebview(std::shared_ptr<window::Webview> webview) : webview_(std::move(webview)) {}
+    explicit OneWebview(std::shared_ptr<bridge::Webview> webview) : webview_(std::move(webview)) {}
 
-    std::vector<std::shared_ptr<window::Window>> windows() const override { return {}; }
-    std::vector<std::shared_ptr<window::Webview>> webviews() const override { return {webview_}; }
-    std::shared_ptr<window::Window> find_window(const std::string&) const override {
+    std::vector<std::shared_ptr<bridge::Window>> windows() const override { return {}; }
+    std::vector<std::shared_ptr<bridge::Webview>> webviews() const override { return {webview_}; }
+    std::shared_ptr<bridge::Window> find_window(const std::string&) const override {
         return nullptr;
     }
-    std::shared_ptr<window::Webview> find_webview(const std::string& label) const override {
+    std::shared_ptr<bridge::Webview> find_webview(const std::string& label) const override {
         return label == webview_->label() ? webview_ : nullptr;
     }
 
   private:
-    std::shared_ptr<window::Webview> webview_;
+    std::shared_ptr<bridge::Webview> webview_;
 };
 
 // The page bridge's carriers and dispatcher, wired as the application wires them, with the

@@ -12,8 +12,8 @@ constexpr const char* defaults =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
     "--autoplay-policy=no-user-gesture-required";
 
-app::WindowConfig with_proxy(const char* address) {
-    app::WindowConfig config;
+window::WindowConfig with_proxy(const char* address) {
+    window::WindowConfig config;
     auto url = base::Url::parse(address);
     EXPECT_TRUE(url) << address;
     config.proxy_url = *url;
@@ -21,11 +21,11 @@ app::WindowConfig with_proxy(const char* address) {
 }
 
 TEST(BrowserArgumentsTest, DefaultsWithoutProxyOrOwnArguments) {
-    EXPECT_EQ(browser_arguments(app::WindowConfig{}), defaults);
+    EXPECT_EQ(browser_arguments(window::WindowConfig{}), defaults);
 }
 
 TEST(BrowserArgumentsTest, OwnArgumentsAreUsedVerbatim) {
-    app::WindowConfig config = with_proxy("ftp://proxy.example:21");
+    window::WindowConfig config = with_proxy("ftp://proxy.example:21");
     config.additional_browser_args = "  --lang=de --disable-gpu ";
     EXPECT_EQ(browser_arguments(config), "  --lang=de --disable-gpu ");
     config.additional_browser_args = "";
@@ -64,7 +64,7 @@ TEST(BrowserArgumentsTest, OtherProxySchemesAreRefused) {
         EXPECT_FALSE(check_proxy_url(config)) << proxy;
     }
     EXPECT_TRUE(check_proxy_url(with_proxy("socks5://proxy.example:1080")));
-    EXPECT_TRUE(check_proxy_url(app::WindowConfig{}));
+    EXPECT_TRUE(check_proxy_url(window::WindowConfig{}));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace fendrel::window {
 namespace {
 
 // The main window's entry as far as placement reads it.
-app::WindowConfig main_entry() {
-    app::WindowConfig config;
+window::WindowConfig main_entry() {
+    window::WindowConfig config;
     config.width = 1280.0;
     config.height = 800.0;
     config.min_width = 1024.0;
@@ -83,7 +83,7 @@ TEST(FrameAllowance, CountsBothSidesButOnlyTheTopEdge) {
 }
 
 TEST(InnerSize, IsLimitedByMinimumThenMaximum) {
-    app::WindowConfig config = main_entry();
+    window::WindowConfig config = main_entry();
     config.width = 900.0;
     config.height = 500.0;
     EXPECT_EQ(limited_inner_size(config), (LogicalSize{1024.0, 640.0}));
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CentringCase>& case_info) { return case_info.param.name; });
 
 TEST(InitialPlacement, UndecoratedWindowHasNoAllowance) {
-    app::WindowConfig config = main_entry();
+    window::WindowConfig config = main_entry();
     config.decorations = false;
     const InitialPlacement placement =
         initial_placement(config, monitor(0, 0, 1920, 1080, 1.0), kFrame);
@@ -149,7 +149,7 @@ TEST(InitialPlacement, UndecoratedWindowHasNoAllowance) {
 }
 
 TEST(InitialPlacement, WithoutCentringUsesTheEntryPositionOrNone) {
-    app::WindowConfig config = main_entry();
+    window::WindowConfig config = main_entry();
     config.center = false;
     EXPECT_FALSE(initial_placement(config, monitor(0, 0, 1920, 1080, 1.0), kFrame).position);
     config.x = 40.0;
@@ -162,10 +162,10 @@ TEST(InitialPlacement, WithoutCentringUsesTheEntryPositionOrNone) {
 }
 
 TEST(InitialPlacement, PositionOutsideEveryMonitorSkipsCentringAndOverflow) {
-    app::WindowConfig config = main_entry();
+    window::WindowConfig config = main_entry();
     config.x = 9000.0;
     config.y = 9000.0;
-    config.prevent_overflow = app::PreventOverflow{true};
+    config.prevent_overflow = window::PreventOverflow{true};
     const auto placement = initial_placement(config, std::nullopt, kFrame);
     ASSERT_TRUE(placement.position);
     EXPECT_EQ(placement.position->x, 9000.0);
@@ -174,7 +174,7 @@ TEST(InitialPlacement, PositionOutsideEveryMonitorSkipsCentringAndOverflow) {
 
 struct OverflowCase {
     const char* name;
-    app::PreventOverflow rule;
+    window::PreventOverflow rule;
     PlacementMonitor monitor;
     PhysicalSize inner;
 };
@@ -183,7 +183,7 @@ class Overflow : public testing::TestWithParam<OverflowCase> {};
 
 TEST_P(Overflow, ShrinksTheInnerSizeToTheWorkAreaLessMargin) {
     const OverflowCase& c = GetParam();
-    app::WindowConfig config = main_entry();
+    window::WindowConfig config = main_entry();
     config.center = false;
     config.min_width.reset();
     config.min_height.reset();
@@ -199,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // 728 - 31 = 697 high; the width fits.
                     OverflowCase{"too_high", true, monitor(0, 0, 1366, 768, 1.0, 40), {1280, 697}},
                     OverflowCase{"margin",
-                                 app::OverflowMargin{100, 50},
+                                 window::OverflowMargin{100, 50},
                                  monitor(0, 0, 1366, 900, 1.0),
                                  {1250, 800}},
                     OverflowCase{"scaled", true, monitor(0, 0, 1920, 1080, 1.5), {1904, 1049}},
                     OverflowCase{"margin_beyond_area",
-                                 app::OverflowMargin{5000, 5000},
+                                 window::OverflowMargin{5000, 5000},
                                  monitor(0, 0, 1366, 768, 1.0),
                                  {0, 0}}),
     [](const testing::TestParamInfo<OverflowCase>& case_info) { return case_info.param.name; });

@@ -51,15 +51,15 @@ TEST(ShellScheme, RequestsBelongToTheSchemeTheirHostStartsWith) {
 TEST(ShellScheme, NavigationAddressServesShellContentOverHttp) {
     const auto external = base::Url::parse("https://app.fendrel.org/login");
     ASSERT_TRUE(external);
-    EXPECT_EQ(navigation_address(app::ExternalUrl{*external}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(window::ExternalUrl{*external}, SchemeProtocol::http),
               "https://app.fendrel.org/login");
-    EXPECT_EQ(navigation_address(app::AppUrl{"/index.html"}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(window::AppUrl{"/index.html"}, SchemeProtocol::http),
               "http://sorel.localhost/index.html");
-    EXPECT_EQ(navigation_address(app::AppUrl{"pages/a.html"}, SchemeProtocol::https),
+    EXPECT_EQ(navigation_address(window::AppUrl{"pages/a.html"}, SchemeProtocol::https),
               "https://sorel.localhost/pages/a.html");
     const auto custom = base::Url::parse("sorel://localhost/a/b?c=1#d");
     ASSERT_TRUE(custom);
-    EXPECT_EQ(navigation_address(app::CustomProtocolUrl{*custom}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(window::CustomProtocolUrl{*custom}, SchemeProtocol::http),
               "http://sorel.localhost/a/b?c=1#d");
 }
 

@@ -10,8 +10,8 @@ namespace ws = style_bits;
 namespace ex = ex_style_bits;
 
 // The main window's entry as the flags read it.
-app::WindowConfig main_entry() {
-    app::WindowConfig config;
+window::WindowConfig main_entry() {
+    window::WindowConfig config;
     config.maximized = true;
     config.center = true;
     return config;
@@ -79,7 +79,7 @@ TEST(CreationFlags, LeaveVisibilityClosableAndMaximisedForLater) {
     EXPECT_TRUE(flags.has(F::focusable));
     EXPECT_FALSE(flags.has(F::no_focus_on_show));
 
-    app::WindowConfig config = main_entry();
+    window::WindowConfig config = main_entry();
     config.skip_taskbar = true;
     EXPECT_FALSE(flags_at_creation(config).has(F::on_taskbar));
     config.skip_taskbar = false;

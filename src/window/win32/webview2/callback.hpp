@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "window/win32/webview2/com_object.hpp"
+#include "platform/win32/com_object.hpp"
 
 namespace fendrel::window::webview2 {
 
@@ -26,9 +26,8 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
 
     // A callable returning void reports S_OK.
     template <class Callable>
-    requires std::invocable < std::decay_t<Callable>
-    &, Args... > explicit Callback(Callable&& callable)
-        : function_(adapt(std::forward<Callable>(callable))) {}
+        requires std::invocable<std::decay_t<Callable>&, Args...>
+    explicit Callback(Callable&& callable) : function_(adapt(std::forward<Callable>(callable))) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) {
@@ -43,7 +42,9 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release_com_object(this, count_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        return platform::win32::release_com_object(this, count_);
+    }
 
     // Nothing may unwind into the caller's frames: a throwing callable reports E_FAIL.
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
@@ -69,7 +70,7 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
         }
     }
 
-    ReferenceCount count_;
+    platform::win32::ReferenceCount count_;
     Function function_;
 };
 
@@ -77,7 +78,7 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
 //     make_callback<ICoreWebView2FocusChangedEventHandler>([](auto*, IUnknown*) { ... });
 template <class Interface, class Callable>
 Microsoft::WRL::ComPtr<Interface> make_callback(Callable&& callable) {
-    return make_com_object<Callback<Interface>>(std::forward<Callable>(callable));
+    return platform::win32::make_com_object<Callback<Interface>>(std::forward<Callable>(callable));
 }
 
 }  // namespace fendrel::window::webview2

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "base/url.hpp"
+#include "platform/win32/cotaskmem.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/file_drop_target.hpp"
-#include "window/win32/system_error.hpp"
 #include "window/win32/webview2/callback.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 #include "window/win32/webview2/environment.hpp"
 #include "window/win32/webview2/runtime_missing_dialog.hpp"
 #include "window/win32/webview2/web_resource.hpp"
@@ -25,7 +25,7 @@ constexpr UINT_PTR kSubclassId = 1;
 
 base::Result<void> check(HRESULT result, const char* what) {
     if (FAILED(result)) {
-        return std::unexpected(win32::com_error(what, result));
+        return std::unexpected(platform::win32::com_error(what, result));
     }
     return {};
 }
@@ -43,7 +43,7 @@ struct PendingRequest {
     ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
     ComPtr<ICoreWebView2Deferral> deferral;
     ComPtr<ICoreWebView2Environment> environment;
-    std::shared_ptr<win32::TaskQueue> tasks;
+    std::shared_ptr<platform::win32::TaskQueue> tasks;
     DWORD main_thread = 0;
 
     PendingRequest() = default;
@@ -68,7 +68,8 @@ struct PendingRequest {
 }  // namespace
 
 base::Result<std::shared_ptr<EmbeddedWebview>> EmbeddedWebview::create(
-    const app::WindowConfig& config, std::weak_ptr<WebviewHost> host, EmbeddedWebviewSetup setup) {
+    const window::WindowConfig& config, std::weak_ptr<WebviewHost> host,
+    EmbeddedWebviewSetup setup) {
     // 1. Without a runtime the user is told where to get one.
     if (!setup.runtime_installed) {
         show_runtime_missing_dialog();
@@ -134,7 +135,8 @@ base::Result<void> EmbeddedWebview::create_host_window(bool visible) {
         return RegisterClassExW(&window_class);
     }();
     if (registered == 0) {
-        return std::unexpected(win32::last_error("Could not register the web view host class"));
+        return std::unexpected(
+            platform::win32::last_error("Could not register the web view host class"));
     }
     const RECT client = client_rect_of(main_window_);
     const HWND hwnd = CreateWindowExW(0, kHostWindowClass, L"",
@@ -142,18 +144,20 @@ base::Result<void> EmbeddedWebview::create_host_window(bool visible) {
                                       0, client.right - client.left, client.bottom - client.top,
                                       main_window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd == nullptr) {
-        return std::unexpected(win32::last_error("Could not create the web view host window"));
+        return std::unexpected(
+            platform::win32::last_error("Could not create the web view host window"));
     }
     host_window_ = hwnd;
     if (!SetWindowPos(
             hwnd, nullptr, 0, 0, 0, 0,
             SWP_ASYNCWINDOWPOS | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE)) {
-        return std::unexpected(win32::last_error("Could not place the web view host window"));
+        return std::unexpected(
+            platform::win32::last_error("Could not place the web view host window"));
     }
     return {};
 }
 
-base::Result<void> EmbeddedWebview::create_controller(const app::WindowConfig& config) {
+base::Result<void> EmbeddedWebview::create_controller(const window::WindowConfig& config) {
     auto environment = environment_for(web_view_data_folder(config, setup_.identifier), config);
     if (!environment) {
         return std::unexpected(std::move(environment.error()));
@@ -188,14 +192,15 @@ base::Result<void> EmbeddedWebview::create_controller(const app::WindowConfig& c
     return {};
 }
 
-base::Result<void> EmbeddedWebview::initialise(const app::WindowConfig& config) {
+base::Result<void> EmbeddedWebview::initialise(const window::WindowConfig& config) {
     // 1.
     if (auto done = check(controller_->get_CoreWebView2(&webview_), "Could not get the web view");
         !done) {
         return done;
     }
     if (!webview_) {
-        return std::unexpected(win32::com_error("WebView2 gave no web view", E_UNEXPECTED));
+        return std::unexpected(
+            platform::win32::com_error("WebView2 gave no web view", E_UNEXPECTED));
     }
     // 2. (3. concerns coloured backgrounds, which no entry here has.)
     if (const auto host = host_.lock()) {
@@ -232,9 +237,9 @@ base::Result<void> EmbeddedWebview::initialise(const app::WindowConfig& config) 
         if (!self || !self->setup_.handlers.page_load) {
             return;
         }
-        CoTaskMemOutString source;
+        platform::win32::CoTaskMemOutString source;
         if (SUCCEEDED(self->webview_->get_Source(source.put()))) {
-            self->setup_.handlers.page_load(win32::to_utf8(source.view()), finished);
+            self->setup_.handlers.page_load(platform::win32::to_utf8(source.view()), finished);
         }
     };
     if (auto done =
@@ -270,11 +275,11 @@ base::Result<void> EmbeddedWebview::initialise(const app::WindowConfig& config) 
                         if (!self || !self->setup_.handlers.navigation) {
                             return S_OK;
                         }
-                        CoTaskMemOutString uri;
+                        platform::win32::CoTaskMemOutString uri;
                         if (const HRESULT result = args->get_Uri(uri.put()); FAILED(result)) {
                             return result;
                         }
-                        const std::string target = win32::to_utf8(uri.view());
+                        const std::string target = platform::win32::to_utf8(uri.view());
                         if (base::Url::parse(target) && !self->setup_.handlers.navigation(target)) {
                             return args->put_Cancel(TRUE);
                         }
@@ -300,10 +305,11 @@ base::Result<void> EmbeddedWebview::initialise(const app::WindowConfig& config) 
         return done;
     }
     // 10. Work finished on other threads reaches the web view through the host window.
-    tasks_ = std::make_shared<win32::TaskQueue>(host_window_, L"Fendrel.WebviewTask");
+    tasks_ = std::make_shared<platform::win32::TaskQueue>(host_window_, L"Fendrel.WebviewTask");
     if (!SetWindowSubclass(host_window_, &EmbeddedWebview::task_subclass, kSubclassId,
                            reinterpret_cast<DWORD_PTR>(tasks_.get()))) {
-        return std::unexpected(win32::last_error("Could not subclass the web view host window"));
+        return std::unexpected(
+            platform::win32::last_error("Could not subclass the web view host window"));
     }
     // 11. No download handler: the browser's own prompt and folder apply.
     // 12. to 14.
@@ -312,14 +318,15 @@ base::Result<void> EmbeddedWebview::initialise(const app::WindowConfig& config) 
     }
     // 15. No permission handler: the browser asks the user.
     // 16.
-    const std::wstring address = win32::to_wide(navigation_address(config.url, setup_.protocol));
+    const std::wstring address =
+        platform::win32::to_wide(navigation_address(config.url, setup_.protocol));
     if (auto done = check(webview_->Navigate(address.c_str()), "Could not navigate"); !done) {
         return done;
     }
     // 17.
     if (!SetWindowSubclass(main_window_, &EmbeddedWebview::main_window_subclass, kSubclassId,
                            reinterpret_cast<DWORD_PTR>(this))) {
-        return std::unexpected(win32::last_error("Could not subclass the main window"));
+        return std::unexpected(platform::win32::last_error("Could not subclass the main window"));
     }
     main_window_subclassed_ = true;
     // 18.
@@ -344,8 +351,8 @@ base::Result<void> EmbeddedWebview::register_page_bridge() {
         make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
             [](HRESULT, LPCWSTR) {});
     const auto add_script = [&](const std::string& text) {
-        return check(webview_->AddScriptToExecuteOnDocumentCreated(win32::to_wide(text).c_str(),
-                                                                   script_added.Get()),
+        return check(webview_->AddScriptToExecuteOnDocumentCreated(
+                         platform::win32::to_wide(text).c_str(), script_added.Get()),
                      "Could not add a page script");
     };
     // 12. The channel object first, then the messages posted through it.
@@ -362,16 +369,16 @@ base::Result<void> EmbeddedWebview::register_page_bridge() {
                         if (!self || !self->setup_.handlers.web_message) {
                             return S_OK;
                         }
-                        CoTaskMemOutString source;
+                        platform::win32::CoTaskMemOutString source;
                         if (const HRESULT result = args->get_Source(source.put()); FAILED(result)) {
                             return result;
                         }
-                        CoTaskMemOutString text;
+                        platform::win32::CoTaskMemOutString text;
                         if (FAILED(args->TryGetWebMessageAsString(text.put()))) {
                             return S_OK;  // not text: not a request
                         }
-                        self->setup_.handlers.web_message(win32::to_utf8(text.view()),
-                                                          win32::to_utf8(source.view()));
+                        self->setup_.handlers.web_message(platform::win32::to_utf8(text.view()),
+                                                          platform::win32::to_utf8(source.view()));
                         return S_OK;
                     })
                     .Get(),
@@ -385,7 +392,7 @@ base::Result<void> EmbeddedWebview::register_page_bridge() {
     const bool source_kinds = SUCCEEDED(webview_.As(&webview22));
     for (const ShellScheme& scheme : setup_.handlers.schemes) {
         const std::wstring filter =
-            win32::to_wide(shell_scheme_filter(scheme.name, setup_.protocol));
+            platform::win32::to_wide(shell_scheme_filter(scheme.name, setup_.protocol));
         const HRESULT added = source_kinds
                                   ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
                                         filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
@@ -424,12 +431,12 @@ HRESULT EmbeddedWebview::on_web_resource_requested(
     if (const HRESULT result = args->get_Request(&request); FAILED(result) || !request) {
         return FAILED(result) ? result : E_POINTER;
     }
-    CoTaskMemOutString uri;
+    platform::win32::CoTaskMemOutString uri;
     if (const HRESULT result = request->get_Uri(uri.put()); FAILED(result)) {
         return result;
     }
-    const ShellScheme* scheme =
-        shell_scheme_for(win32::to_utf8(uri.view()), setup_.handlers.schemes, setup_.protocol);
+    const ShellScheme* scheme = shell_scheme_for(platform::win32::to_utf8(uri.view()),
+                                                 setup_.handlers.schemes, setup_.protocol);
     if (scheme == nullptr) {
         return S_OK;  // the browser's own request
     }
@@ -518,8 +525,8 @@ void EmbeddedWebview::register_drop_targets() {
         controller4->put_AllowExternalDrop(FALSE);
     }
     const std::weak_ptr<EmbeddedWebview> weak = weak_from_this();
-    drop_target_ =
-        make_com_object<win32::FileDropTarget>(host_window_, [weak](const WindowEvent& event) {
+    drop_target_ = platform::win32::make_com_object<win32::FileDropTarget>(
+        host_window_, [weak](const WindowEvent& event) {
             if (const auto self = weak.lock()) {
                 if (const auto host = self->host_.lock()) {
                     host->report(event);
@@ -601,7 +608,7 @@ void EmbeddedWebview::evaluate_script(std::string script) {
     tasks_->post([weak = weak_from_this(), script = std::move(script)] {
         const auto self = weak.lock();
         if (self && self->webview_) {
-            self->webview_->ExecuteScript(win32::to_wide(script).c_str(), nullptr);
+            self->webview_->ExecuteScript(platform::win32::to_wide(script).c_str(), nullptr);
         }
     });
 }
@@ -655,7 +662,7 @@ LRESULT CALLBACK EmbeddedWebview::main_window_subclass(HWND hwnd, UINT message, 
 
 LRESULT CALLBACK EmbeddedWebview::task_subclass(HWND hwnd, UINT message, WPARAM wparam,
                                                 LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
-    auto* tasks = reinterpret_cast<win32::TaskQueue*>(data);
+    auto* tasks = reinterpret_cast<platform::win32::TaskQueue*>(data);
     if (message == tasks->message()) {
         tasks->run_pending([hwnd] { RedrawWindow(hwnd, nullptr, nullptr, RDW_INTERNALPAINT); });
         return 0;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "base/error.hpp"
+#include "platform/win32/task_queue.hpp"
 #include "window/shell_scheme.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
-#include "window/win32/task_queue.hpp"
 #include "window/win32/webview2/webview2_abi.hpp"
+#include "window/window_config.hpp"
 
 // The embedded browser in a main window: its host child window, the controller and web view,
 // the page bridge it is given and the notifications it turns into the shell's. Main thread only,
@@ -38,7 +38,7 @@ class EmbeddedWebview final : public HostedWebview,
   public:
     // Creates the web view in the host's window and starts loading the entry's address. Pumps
     // the thread's messages while the runtime creates the environment and the controller.
-    static base::Result<std::shared_ptr<EmbeddedWebview>> create(const app::WindowConfig& config,
+    static base::Result<std::shared_ptr<EmbeddedWebview>> create(const window::WindowConfig& config,
                                                                  std::weak_ptr<WebviewHost> host,
                                                                  EmbeddedWebviewSetup setup);
 
@@ -59,8 +59,8 @@ class EmbeddedWebview final : public HostedWebview,
 
   private:
     base::Result<void> create_host_window(bool visible);
-    base::Result<void> create_controller(const app::WindowConfig& config);
-    base::Result<void> initialise(const app::WindowConfig& config);
+    base::Result<void> create_controller(const window::WindowConfig& config);
+    base::Result<void> initialise(const window::WindowConfig& config);
     base::Result<void> register_page_bridge();
     base::Result<void> register_events();
     void register_drop_targets();
@@ -82,7 +82,7 @@ class EmbeddedWebview final : public HostedWebview,
     const DWORD main_thread_;
 
     HWND host_window_ = nullptr;  // destroyed with the main window, or by the page
-    std::shared_ptr<win32::TaskQueue> tasks_;
+    std::shared_ptr<platform::win32::TaskQueue> tasks_;
     Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
     Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
     Microsoft::WRL::ComPtr<ICoreWebView2> webview_;

@@ -5,11 +5,12 @@
 
 #include <memory>
 
+#include "platform/win32/com_object.hpp"
+#include "platform/win32/cotaskmem.hpp"
+#include "platform/win32/known_folder.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/browser_arguments.hpp"
-#include "window/win32/system_error.hpp"
 #include "window/win32/webview2/callback.hpp"
-#include "window/win32/webview2/com_object.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
 #include "window/win32/webview2/environment_options.hpp"
 #include "window/win32/webview2/environment_table.hpp"
 #include "window/win32/webview2/loader.hpp"
@@ -48,18 +49,18 @@ std::wstring replace_lone_surrogates(std::wstring text) {
     return text;
 }
 
-COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style(app::ScrollBarStyle style) {
+COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style(window::ScrollBarStyle style) {
     switch (style) {
-        case app::ScrollBarStyle::engine_default:
+        case window::ScrollBarStyle::engine_default:
             return COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
-        case app::ScrollBarStyle::fluent_overlay:
+        case window::ScrollBarStyle::fluent_overlay:
             return COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY;
     }
     return COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
 }
 
 base::Result<ComPtr<ICoreWebView2Environment>> create_environment(
-    const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config) {
+    const std::optional<std::filesystem::path>& folder, const window::WindowConfig& config) {
     auto options = environment_options_for(config);
     if (!options) {
         return std::unexpected(std::move(options.error()));
@@ -77,7 +78,7 @@ base::Result<ComPtr<ICoreWebView2Environment>> create_environment(
 }  // namespace
 
 bool runtime_installed() {
-    CoTaskMemOutString version;
+    platform::win32::CoTaskMemOutString version;
     return SUCCEEDED(GetAvailableCoreWebView2BrowserVersionString(nullptr, version.put()));
 }
 
@@ -86,14 +87,11 @@ base::Error runtime_missing_error() {
 }
 
 std::optional<std::filesystem::path> local_app_data_folder() {
-    PWSTR path = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
-    // The buffer is the caller's even when the call fails.
-    const CoTaskMemString owner(path);
-    if (FAILED(result) || path == nullptr || *path == L'\0') {
+    const auto path = platform::win32::known_folder_path(FOLDERID_LocalAppData);
+    if (!path || path->empty()) {
         return std::nullopt;
     }
-    return std::filesystem::path(path);
+    return std::filesystem::path(*path);
 }
 
 std::optional<std::filesystem::path> resolve_data_folder(
@@ -108,10 +106,10 @@ std::optional<std::filesystem::path> resolve_data_folder(
     if (entry_folder) {
         return *local_app_data / *entry_folder;
     }
-    return *local_app_data / win32::to_wide(identifier);
+    return *local_app_data / platform::win32::to_wide(identifier);
 }
 
-std::optional<std::filesystem::path> web_view_data_folder(const app::WindowConfig& config,
+std::optional<std::filesystem::path> web_view_data_folder(const window::WindowConfig& config,
                                                           std::string_view identifier) {
     if (config.data_directory && config.data_directory->is_absolute()) {
         return config.data_directory;
@@ -130,18 +128,18 @@ std::wstring user_ui_language() {
 }
 
 base::Result<ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
-    const app::WindowConfig& config) {
+    const window::WindowConfig& config) {
     auto arguments = browser_arguments(config);
     if (!arguments) {
         return std::unexpected(std::move(arguments.error()));
     }
-    const auto options = make_com_object<EnvironmentOptions>();
+    const auto options = platform::win32::make_com_object<EnvironmentOptions>();
     const auto fail = [](HRESULT result) {
         return std::unexpected(
-            win32::com_error("Could not set the WebView2 environment options", result));
+            platform::win32::com_error("Could not set the WebView2 environment options", result));
     };
     if (const HRESULT result =
-            options->put_AdditionalBrowserArguments(win32::to_wide(*arguments).c_str());
+            options->put_AdditionalBrowserArguments(platform::win32::to_wide(*arguments).c_str());
         FAILED(result)) {
         return fail(result);
     }
@@ -162,7 +160,7 @@ base::Result<ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
 }
 
 base::Result<ComPtr<ICoreWebView2Environment>> environment_for(
-    const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config) {
+    const std::optional<std::filesystem::path>& folder, const window::WindowConfig& config) {
     // An unusable proxy is refused for every web view, not only the one that creates the
     // environment.
     if (auto checked = check_proxy_url(config); !checked) {
@@ -184,7 +182,7 @@ base::Result<void> pump_messages_until(const std::function<bool()>& done) {
     while (!done()) {
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == -1) {
-            return std::unexpected(win32::last_error("Waiting for WebView2 failed"));
+            return std::unexpected(platform::win32::last_error("Waiting for WebView2 failed"));
         }
         if (got == 0) {
             // The thread's own loop must still see the quit request.

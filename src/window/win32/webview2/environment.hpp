@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/window_config.hpp"
 #include "base/error.hpp"
-#include "window/win32/system_error.hpp"
+#include "platform/win32/system_error.hpp"
 #include "window/win32/webview2/callback.hpp"
 #include "window/win32/webview2/webview2_abi.hpp"
+#include "window/window_config.hpp"
 
 // What exists before a web view does: the runtime check, the web view data folder, and the one
 // shared browser environment per data folder. Main thread only.
@@ -28,7 +28,7 @@ base::Error runtime_missing_error();
 // The web view data folder for a window entry: the entry's own folder (a relative one inside
 // the local application data folder), else that folder joined with the application's
 // identifier; none when the local application data folder cannot be obtained.
-std::optional<std::filesystem::path> web_view_data_folder(const app::WindowConfig& config,
+std::optional<std::filesystem::path> web_view_data_folder(const window::WindowConfig& config,
                                                           std::string_view identifier);
 
 // The same over a given local application data folder.
@@ -46,11 +46,11 @@ std::wstring user_ui_language();
 // arguments and options (later entries for the same folder get the same environment). Pumps
 // the thread's messages while the runtime creates it.
 base::Result<Microsoft::WRL::ComPtr<ICoreWebView2Environment>> environment_for(
-    const std::optional<std::filesystem::path>& folder, const app::WindowConfig& config);
+    const std::optional<std::filesystem::path>& folder, const window::WindowConfig& config);
 
 // The options a new environment is created with for a window entry.
 base::Result<Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
-    const app::WindowConfig& config);
+    const window::WindowConfig& config);
 
 // Dispatches the thread's messages until `done` holds (checked before each wait). A failed
 // GetMessage or a quit message ends the wait with an error; the quit is posted again for the
@@ -76,16 +76,16 @@ base::Result<Microsoft::WRL::ComPtr<Object>> create_and_wait(
         completion->object = object;
     });
     if (const HRESULT started = start(handler.Get()); FAILED(started)) {
-        return std::unexpected(win32::com_error(what, started));
+        return std::unexpected(platform::win32::com_error(what, started));
     }
     if (auto waited = pump_messages_until([&] { return completion->arrived; }); !waited) {
         return std::unexpected(std::move(waited.error()));
     }
     if (FAILED(completion->result)) {
-        return std::unexpected(win32::com_error(what, completion->result));
+        return std::unexpected(platform::win32::com_error(what, completion->result));
     }
     if (!completion->object) {
-        return std::unexpected(win32::com_error(what, E_UNEXPECTED));
+        return std::unexpected(platform::win32::com_error(what, E_UNEXPECTED));
     }
     return completion->object;
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "window/win32/webview2/cotaskmem.hpp"
+#include "platform/win32/cotaskmem.hpp"
 
 namespace fendrel::window::webview2 {
 
@@ -73,24 +73,24 @@ HRESULT EnvironmentOptions::QueryInterface(REFIID iid, void** object) {
 }
 
 HRESULT EnvironmentOptions::get_AdditionalBrowserArguments(LPWSTR* value) {
-    return copy_to_out(additional_browser_arguments_, value);
+    return platform::win32::copy_to_out(additional_browser_arguments_, value);
 }
 HRESULT EnvironmentOptions::put_AdditionalBrowserArguments(LPCWSTR value) {
-    additional_browser_arguments_ = view_of(value);
+    additional_browser_arguments_ = platform::win32::view_of(value);
     return S_OK;
 }
 HRESULT EnvironmentOptions::get_Language(LPWSTR* value) {
-    return copy_to_out(language_, value);
+    return platform::win32::copy_to_out(language_, value);
 }
 HRESULT EnvironmentOptions::put_Language(LPCWSTR value) {
-    language_ = view_of(value);
+    language_ = platform::win32::view_of(value);
     return S_OK;
 }
 HRESULT EnvironmentOptions::get_TargetCompatibleBrowserVersion(LPWSTR* value) {
-    return copy_to_out(target_compatible_browser_version_, value);
+    return platform::win32::copy_to_out(target_compatible_browser_version_, value);
 }
 HRESULT EnvironmentOptions::put_TargetCompatibleBrowserVersion(LPCWSTR value) {
-    target_compatible_browser_version_ = view_of(value);
+    target_compatible_browser_version_ = platform::win32::view_of(value);
     return S_OK;
 }
 HRESULT EnvironmentOptions::get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) {
@@ -223,7 +223,7 @@ HRESULT CustomSchemeRegistration::QueryInterface(REFIID iid, void** object) {
 }
 
 HRESULT CustomSchemeRegistration::get_SchemeName(LPWSTR* schemeName) {
-    return copy_to_out(scheme_name_, schemeName);
+    return platform::win32::copy_to_out(scheme_name_, schemeName);
 }
 HRESULT CustomSchemeRegistration::get_TreatAsSecure(BOOL* treatAsSecure) {
     return read_flag(treat_as_secure_, treatAsSecure);
@@ -249,7 +249,7 @@ HRESULT CustomSchemeRegistration::GetAllowedOrigins(UINT32* allowedOriginsCount,
         return E_OUTOFMEMORY;
     }
     for (const auto& origin : allowed_origins_) {
-        array.items[array.count] = co_task_mem_copy(origin).release();
+        array.items[array.count] = platform::win32::co_task_mem_copy(origin).release();
         if (array.items[array.count] == nullptr) {
             return E_OUTOFMEMORY;
         }

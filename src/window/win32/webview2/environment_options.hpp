@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/win32/webview2/com_object.hpp"
+#include "platform/win32/com_object.hpp"
 #include "window/win32/webview2/webview2_abi.hpp"
 
 namespace fendrel::window::webview2 {
@@ -31,7 +31,9 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release_com_object(this, count_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        return platform::win32::release_com_object(this, count_);
+    }
 
     // ICoreWebView2EnvironmentOptions
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override;
@@ -71,7 +73,7 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) override;
 
   private:
-    ReferenceCount count_;
+    platform::win32::ReferenceCount count_;
     std::wstring additional_browser_arguments_;
     std::wstring language_;
     std::wstring target_compatible_browser_version_ = FENDREL_WEBVIEW2_TARGET_BROWSER_VERSION;
@@ -96,7 +98,9 @@ class CustomSchemeRegistration final : public ICoreWebView2CustomSchemeRegistrat
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release_com_object(this, count_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        return platform::win32::release_com_object(this, count_);
+    }
 
     HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* schemeName) override;
     HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* treatAsSecure) override;
@@ -109,7 +113,7 @@ class CustomSchemeRegistration final : public ICoreWebView2CustomSchemeRegistrat
     HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL hasAuthorityComponent) override;
 
   private:
-    ReferenceCount count_;
+    platform::win32::ReferenceCount count_;
     std::wstring scheme_name_;
     bool treat_as_secure_ = false;
     std::vector<std::wstring> allowed_origins_;

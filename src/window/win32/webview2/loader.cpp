@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "window/win32/webview2/com_object.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
+#include "platform/win32/com_object.hpp"
+#include "platform/win32/cotaskmem.hpp"
 #include "window/win32/webview2/environment_options.hpp"
 #include "window/win32/webview2/loader_logic.hpp"
 
@@ -46,9 +46,9 @@ void read_channel_options(ICoreWebView2EnvironmentOptions* options, RuntimeQuery
 HRESULT apply_additional_arguments(const std::wstring& appended,
                                    ComPtr<ICoreWebView2EnvironmentOptions>& options) {
     if (!options) {
-        options = make_com_object<EnvironmentOptions>();
+        options = platform::win32::make_com_object<EnvironmentOptions>();
     }
-    CoTaskMemOutString current;
+    platform::win32::CoTaskMemOutString current;
     if (const HRESULT result = options->get_AdditionalBrowserArguments(current.put());
         FAILED(result)) {
         return result;
@@ -83,7 +83,7 @@ HRESULT get_available_browser_version(const LoaderSystem& system, PCWSTR browser
     if (!version) {
         return version.error();
     }
-    return copy_to_out(*version, version_info);
+    return platform::win32::copy_to_out(*version, version_info);
 }
 
 HRESULT create_environment_with_options(

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "window/win32/system_function.hpp"
-#include "window/win32/unique_handle.hpp"
+#include "platform/win32/system_function.hpp"
+#include "platform/win32/unique_handle.hpp"
 #include "window/win32/webview2/loader_logic.hpp"
 
 namespace fendrel::window::webview2 {
@@ -57,7 +57,7 @@ class MachineLoaderSystem final : public LoaderSystem {
         if (RegOpenKeyExW(root_key, key.c_str(), 0, access, &opened) != ERROR_SUCCESS) {
             return std::nullopt;
         }
-        const win32::UniqueRegistryKey owner(opened);
+        const platform::win32::UniqueRegistryKey owner(opened);
         std::vector<BYTE> data(256);
         DWORD type = 0;
         LSTATUS status = ERROR_MORE_DATA;
@@ -114,12 +114,12 @@ class MachineLoaderSystem final : public LoaderSystem {
 
     std::expected<std::wstring, HRESULT> file_product_version(
         const std::wstring& path) const override {
-        auto* size_of = win32::find_function<GetFileVersionInfoSizeWFunction>(
+        auto* size_of = platform::win32::find_function<GetFileVersionInfoSizeWFunction>(
             L"version.dll", "GetFileVersionInfoSizeW");
-        auto* read = win32::find_function<GetFileVersionInfoWFunction>(L"version.dll",
-                                                                       "GetFileVersionInfoW");
-        auto* query =
-            win32::find_function<VerQueryValueWFunction>(L"version.dll", "VerQueryValueW");
+        auto* read = platform::win32::find_function<GetFileVersionInfoWFunction>(
+            L"version.dll", "GetFileVersionInfoW");
+        auto* query = platform::win32::find_function<VerQueryValueWFunction>(L"version.dll",
+                                                                             "VerQueryValueW");
         if (size_of == nullptr || read == nullptr || query == nullptr) {
             return std::unexpected(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
         }
@@ -151,7 +151,7 @@ class MachineLoaderSystem final : public LoaderSystem {
             return std::nullopt;
         }
         // By full path: a different copy may already be loaded into the process under that name.
-        win32::UniqueLibrary module(
+        platform::win32::UniqueLibrary module(
             LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
         if (!module) {
             return std::nullopt;
@@ -172,7 +172,7 @@ class MachineLoaderSystem final : public LoaderSystem {
 
     std::expected<CreateWebViewEnvironmentWithOptionsInternalFunction, HRESULT> client_entry(
         const std::wstring& client_dll) const override {
-        win32::UniqueLibrary module(
+        platform::win32::UniqueLibrary module(
             LoadLibraryExW(client_dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
         if (!module) {
             return std::unexpected(last_error_result());

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "window/win32/system_function.hpp"
+#include "platform/win32/system_function.hpp"
 
 namespace fendrel::window::webview2 {
 
@@ -34,8 +34,8 @@ HRESULT CALLBACK runtime_missing_dialog_callback(HWND, UINT notification, WPARAM
 HRESULT show_runtime_missing_dialog(LinkOpener open_link, int* button) {
     // Looked up at run time: only common controls 6, which the executable's manifest selects,
     // has task dialogs, and a program without that manifest must still start.
-    auto* task_dialog_indirect =
-        win32::find_function<decltype(TaskDialogIndirect)>(L"comctl32.dll", "TaskDialogIndirect");
+    auto* task_dialog_indirect = platform::win32::find_function<decltype(TaskDialogIndirect)>(
+        L"comctl32.dll", "TaskDialogIndirect");
     if (task_dialog_indirect == nullptr) {
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }

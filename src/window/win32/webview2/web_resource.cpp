@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "window/win32/system_error.hpp"
-#include "window/win32/webview2/cotaskmem.hpp"
+#include "platform/win32/cotaskmem.hpp"
+#include "platform/win32/system_error.hpp"
 
 namespace fendrel::window::webview2 {
 
@@ -16,7 +16,8 @@ namespace {
 base::Result<base::Bytes> read_body(ICoreWebView2WebResourceRequest* request) {
     ComPtr<IStream> content;
     if (const HRESULT result = request->get_Content(&content); FAILED(result)) {
-        return std::unexpected(win32::com_error("Could not read the request body", result));
+        return std::unexpected(
+            platform::win32::com_error("Could not read the request body", result));
     }
     base::Bytes body;
     if (!content) {
@@ -27,7 +28,8 @@ base::Result<base::Bytes> read_body(ICoreWebView2WebResourceRequest* request) {
         ULONG read = 0;
         const HRESULT result = content->Read(chunk.data(), kRequestBodyChunk, &read);
         if (FAILED(result)) {
-            return std::unexpected(win32::com_error("Could not read the request body", result));
+            return std::unexpected(
+                platform::win32::com_error("Could not read the request body", result));
         }
         body.insert(body.end(), chunk.begin(), chunk.begin() + read);
         if (read == 0 || result == S_FALSE) {
@@ -38,7 +40,8 @@ base::Result<base::Bytes> read_body(ICoreWebView2WebResourceRequest* request) {
 
 base::Result<base::HeaderMap> read_headers(ICoreWebView2WebResourceRequest* request) {
     const auto fail = [](HRESULT result) {
-        return std::unexpected(win32::com_error("Could not read the request headers", result));
+        return std::unexpected(
+            platform::win32::com_error("Could not read the request headers", result));
     };
     ComPtr<ICoreWebView2HttpRequestHeaders> headers;
     if (const HRESULT result = request->get_Headers(&headers); FAILED(result) || !headers) {
@@ -54,13 +57,13 @@ base::Result<base::HeaderMap> read_headers(ICoreWebView2WebResourceRequest* requ
         return fail(result);
     }
     while (has_current) {
-        CoTaskMemOutString name;
-        CoTaskMemOutString value;
+        platform::win32::CoTaskMemOutString name;
+        platform::win32::CoTaskMemOutString value;
         if (const HRESULT result = iterator->GetCurrentHeader(name.put(), value.put());
             FAILED(result)) {
             return fail(result);
         }
-        map.append(win32::to_utf8(name.view()), win32::to_utf8(value.view()));
+        map.append(platform::win32::to_utf8(name.view()), platform::win32::to_utf8(value.view()));
         if (const HRESULT result = iterator->MoveNext(&has_current); FAILED(result)) {
             return fail(result);
         }
@@ -73,16 +76,18 @@ base::Result<base::HeaderMap> read_headers(ICoreWebView2WebResourceRequest* requ
 base::Result<base::HttpRequest> read_web_resource_request(
     ICoreWebView2WebResourceRequest* request) {
     base::HttpRequest http;
-    CoTaskMemOutString method;
+    platform::win32::CoTaskMemOutString method;
     if (const HRESULT result = request->get_Method(method.put()); FAILED(result)) {
-        return std::unexpected(win32::com_error("Could not read the request method", result));
+        return std::unexpected(
+            platform::win32::com_error("Could not read the request method", result));
     }
-    http.method = win32::to_utf8(method.view());
-    CoTaskMemOutString uri;
+    http.method = platform::win32::to_utf8(method.view());
+    platform::win32::CoTaskMemOutString uri;
     if (const HRESULT result = request->get_Uri(uri.put()); FAILED(result)) {
-        return std::unexpected(win32::com_error("Could not read the request address", result));
+        return std::unexpected(
+            platform::win32::com_error("Could not read the request address", result));
     }
-    http.url = win32::to_utf8(uri.view());
+    http.url = platform::win32::to_utf8(uri.view());
     auto headers = read_headers(request);
     if (!headers) {
         return std::unexpected(std::move(headers.error()));
@@ -106,7 +111,7 @@ std::wstring response_header_text(const base::HeaderMap& headers) {
         text.append(": ");
         text.append(header.value);
     }
-    return win32::to_wide(text);
+    return platform::win32::to_wide(text);
 }
 
 base::Result<ComPtr<ICoreWebView2WebResourceResponse>> make_web_resource_response(
@@ -117,15 +122,15 @@ base::Result<ComPtr<ICoreWebView2WebResourceResponse>> make_web_resource_respons
         SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size()));
     if (!content) {
         return std::unexpected(
-            win32::com_error("Could not create the response body stream", E_OUTOFMEMORY));
+            platform::win32::com_error("Could not create the response body stream", E_OUTOFMEMORY));
     }
     ComPtr<ICoreWebView2WebResourceResponse> made;
     const HRESULT result = environment->CreateWebResourceResponse(
-        content.Get(), response.status, win32::to_wide(response.reason).c_str(),
+        content.Get(), response.status, platform::win32::to_wide(response.reason).c_str(),
         response_header_text(response.headers).c_str(), &made);
     if (FAILED(result) || !made) {
-        return std::unexpected(win32::com_error("Could not create the WebView2 response",
-                                                FAILED(result) ? result : E_POINTER));
+        return std::unexpected(platform::win32::com_error("Could not create the WebView2 response",
+                                                          FAILED(result) ? result : E_POINTER));
     }
     return made;
 }

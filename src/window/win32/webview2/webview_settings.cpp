@@ -2,7 +2,7 @@
 
 #include <wrl/client.h>
 
-#include "window/win32/system_error.hpp"
+#include "platform/win32/system_error.hpp"
 
 namespace fendrel::window::webview2 {
 
@@ -12,7 +12,8 @@ namespace {
 
 base::Result<void> check(HRESULT result, const char* what) {
     if (FAILED(result)) {
-        return std::unexpected(win32::com_error(std::string("Could not set ") + what, result));
+        return std::unexpected(
+            platform::win32::com_error(std::string("Could not set ") + what, result));
     }
     return {};
 }
@@ -29,11 +30,12 @@ ComPtr<Interface> optional_settings(const ComPtr<ICoreWebView2Settings>& setting
 
 }  // namespace
 
-base::Result<void> apply_webview_settings(ICoreWebView2* webview, const app::WindowConfig& config) {
+base::Result<void> apply_webview_settings(ICoreWebView2* webview,
+                                          const window::WindowConfig& config) {
     ComPtr<ICoreWebView2Settings> settings;
     if (const HRESULT result = webview->get_Settings(&settings); FAILED(result) || !settings) {
-        return std::unexpected(win32::com_error("Could not get the WebView2 settings",
-                                                FAILED(result) ? result : E_POINTER));
+        return std::unexpected(platform::win32::com_error("Could not get the WebView2 settings",
+                                                          FAILED(result) ? result : E_POINTER));
     }
     const BOOL zoom = config.zoom_hotkeys_enabled ? TRUE : FALSE;
     if (auto done = check(settings->put_IsStatusBarEnabled(FALSE), "the status bar"); !done) {
@@ -58,9 +60,9 @@ base::Result<void> apply_webview_settings(ICoreWebView2* webview, const app::Win
     }
     if (config.user_agent) {
         if (const auto settings2 = optional_settings<ICoreWebView2Settings2>(settings)) {
-            if (auto done =
-                    check(settings2->put_UserAgent(win32::to_wide(*config.user_agent).c_str()),
-                          "the user agent");
+            if (auto done = check(
+                    settings2->put_UserAgent(platform::win32::to_wide(*config.user_agent).c_str()),
+                    "the user agent");
                 !done) {
                 return done;
             }

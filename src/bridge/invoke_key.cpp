@@ -1,24 +1,24 @@
-#include "base/invoke_key.hpp"
+#include "bridge/invoke_key.hpp"
 
 #include <array>
 #include <cstdint>
 
-#include "base/random.hpp"
 #include "base/z85.hpp"
+#include "platform/random.hpp"
 
-namespace fendrel::base {
+namespace fendrel::bridge {
 
-Result<std::string> generate_invoke_key() {
+base::Result<std::string> generate_invoke_key() {
     std::array<std::uint8_t, 16> secret{};
-    if (auto filled = fill_random(secret); !filled)
+    if (auto filled = platform::fill_random(secret); !filled)
         return std::unexpected(filled.error());
-    std::optional<std::string> key = z85_encode(secret);
+    std::optional<std::string> key = base::z85_encode(secret);
     // Wipe the raw bytes; only the encoded key is meant to live on.
     volatile std::uint8_t* wipe = secret.data();
     for (std::size_t i = 0; i < secret.size(); ++i)
         wipe[i] = 0;
     if (!key || key->size() != invoke_key_length)
-        return std::unexpected(Error("invoke key encoding failed"));
+        return std::unexpected(base::Error("invoke key encoding failed"));
     return std::move(*key);
 }
 
@@ -37,4 +37,4 @@ bool keys_equal(std::string_view a, std::string_view b) {
     return result == 0;
 }
 
-}  // namespace fendrel::base
+}  // namespace fendrel::bridge

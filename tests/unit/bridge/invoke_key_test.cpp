@@ -1,29 +1,29 @@
-#include "base/invoke_key.hpp"
+#include "bridge/invoke_key.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "base/random.hpp"
 #include "base/z85.hpp"
+#include "platform/random.hpp"
 
-namespace fendrel::base {
+namespace fendrel::bridge {
 namespace {
 
 TEST(InvokeKey, IsTwentyAlphabetSymbolsSafeInsideAScriptString) {
     for (int round = 0; round < 64; ++round) {
-        const Result<std::string> key = generate_invoke_key();
+        const base::Result<std::string> key = generate_invoke_key();
         ASSERT_TRUE(key) << key.error().diagnostic();
         ASSERT_EQ(key->size(), 20u);
         for (char c : *key) {
-            EXPECT_NE(z85_alphabet.find(c), std::string_view::npos) << *key;
+            EXPECT_NE(base::z85_alphabet.find(c), std::string_view::npos) << *key;
             EXPECT_NE(c, '"') << *key;
             EXPECT_NE(c, '\'') << *key;
             EXPECT_NE(c, '\\') << *key;
         }
         // The key is the encoding of 16 bytes, so it decodes back to exactly 16.
-        const auto decoded = z85_decode(*key);
+        const auto decoded = base::z85_decode(*key);
         ASSERT_TRUE(decoded) << *key;
         EXPECT_EQ(decoded->size(), 16u);
     }
@@ -32,7 +32,7 @@ TEST(InvokeKey, IsTwentyAlphabetSymbolsSafeInsideAScriptString) {
 TEST(InvokeKey, EachDrawIsFresh) {
     std::set<std::string> keys;
     for (int round = 0; round < 32; ++round) {
-        const Result<std::string> key = generate_invoke_key();
+        const base::Result<std::string> key = generate_invoke_key();
         ASSERT_TRUE(key) << key.error().diagnostic();
         keys.insert(*key);
     }
@@ -42,7 +42,7 @@ TEST(InvokeKey, EachDrawIsFresh) {
 TEST(Random, FillsLargeBuffersCompletely) {
     // A buffer beyond one getrandom block, where a short read would leave a zero tail.
     std::vector<std::uint8_t> buffer(1 << 20, 0);
-    ASSERT_TRUE(fill_random(buffer));
+    ASSERT_TRUE(platform::fill_random(buffer));
     const auto tail = std::vector<std::uint8_t>(buffer.end() - 64, buffer.end());
     EXPECT_NE(tail, std::vector<std::uint8_t>(64, 0));
     std::set<std::uint8_t> values(buffer.begin(), buffer.end());
@@ -50,7 +50,7 @@ TEST(Random, FillsLargeBuffersCompletely) {
 }
 
 TEST(Random, AcceptsAnEmptyBuffer) {
-    EXPECT_TRUE(fill_random({}));
+    EXPECT_TRUE(platform::fill_random({}));
 }
 
 TEST(KeysEqual, TruthTable) {
@@ -78,4 +78,4 @@ TEST(KeysEqual, TruthTable) {
 }
 
 }  // namespace
-}  // namespace fendrel::base
+}  // namespace fendrel::bridge

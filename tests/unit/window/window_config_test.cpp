@@ -1,4 +1,4 @@
-#include "app/window_config.hpp"
+#include "window/window_config.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace fendrel::app {
+namespace fendrel::window {
 namespace {
 
 std::string error_of(std::string_view json) {
@@ -434,4 +434,4 @@ TEST(WindowConfigRefusal, AHugeUnknownKeyIsNotEchoedWhole) {
 }
 
 }  // namespace
-}  // namespace fendrel::app
+}  // namespace fendrel::window

@@ -1,6 +1,6 @@
-#include "window/win32/task_queue.hpp"
+#include "platform/win32/task_queue.hpp"
 
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 TaskQueue::TaskQueue(HWND target, const wchar_t* message_name)
     : target_(target), message_(RegisterWindowMessageW(message_name)) {}
@@ -28,4 +28,4 @@ void TaskQueue::run_pending(const std::function<void()>& after_each) {
     }
 }
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

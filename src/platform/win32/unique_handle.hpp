@@ -6,7 +6,7 @@
 
 // One owner for every system handle: the handle type, the call that releases it and the value
 // that means "none", declared in one line per kind.
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 template <class Handle, auto Release, Handle None = Handle{}>
 class UniqueHandle {
@@ -67,4 +67,4 @@ class WindowDc {
     HDC dc_;
 };
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

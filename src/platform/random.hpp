@@ -5,9 +5,9 @@
 
 #include "base/error.hpp"
 
-namespace fendrel::base {
+namespace fendrel::platform {
 
 // Fills the buffer from the operating system's cryptographic random source.
-Result<void> fill_random(std::span<std::uint8_t> buffer);
+base::Result<void> fill_random(std::span<std::uint8_t> buffer);
 
-}  // namespace fendrel::base
+}  // namespace fendrel::platform

@@ -8,7 +8,7 @@
 
 // Work handed to the main thread. Any thread may post; the main thread runs the work when its
 // target window takes the queue's registered message.
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 class TaskQueue {
   public:
@@ -29,4 +29,4 @@ class TaskQueue {
     std::deque<Task> tasks_;
 };
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

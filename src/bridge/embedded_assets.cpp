@@ -1,8 +1,8 @@
-#include "app/settings.hpp"
+#include "bridge/embedded_assets.hpp"
 
 #include <utility>
 
-namespace fendrel::app {
+namespace fendrel::bridge {
 namespace {
 
 std::string_view without_leading_slash(std::string_view path) {
@@ -23,4 +23,4 @@ const EmbeddedAssets::Asset* EmbeddedAssets::find(std::string_view path) const {
     return it == files.end() ? nullptr : &it->second;
 }
 
-}  // namespace fendrel::app
+}  // namespace fendrel::bridge

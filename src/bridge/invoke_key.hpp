@@ -6,14 +6,14 @@
 
 #include "base/error.hpp"
 
-namespace fendrel::base {
+namespace fendrel::bridge {
 
 inline constexpr std::size_t invoke_key_length = 20;
 
 // A fresh secret: Z85 of 16 random bytes, 20 characters.
-Result<std::string> generate_invoke_key();
+base::Result<std::string> generate_invoke_key();
 
 // Compares without an early exit, so the time taken says nothing about where keys differ.
 bool keys_equal(std::string_view a, std::string_view b);
 
-}  // namespace fendrel::base
+}  // namespace fendrel::bridge

@@ -4,7 +4,7 @@
 
 // Newer system functions are looked up at run time, so that one executable runs on every
 // supported Windows version and skips what a system lacks.
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 // The module of a system DLL, loaded from the system folder. It stays loaded for the rest of the
 // process: these are system DLLs the process uses until its end.
@@ -27,4 +27,4 @@ Fn* find_function(const wchar_t* module, WORD ordinal) {
     return find_function<Fn>(module, MAKEINTRESOURCEA(ordinal));
 }
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-namespace fendrel::window::webview2 {
+namespace fendrel::platform::win32 {
 
 // The reference count of one of the project's own COM objects. Objects start with one reference,
 // owned by the ComPtr that make_com_object returns.
@@ -42,4 +42,4 @@ Microsoft::WRL::ComPtr<Object> make_com_object(Args&&... args) {
     return pointer;
 }
 
-}  // namespace fendrel::window::webview2
+}  // namespace fendrel::platform::win32

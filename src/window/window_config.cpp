@@ -1,4 +1,4 @@
-#include "app/window_config.hpp"
+#include "window/window_config.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/product.hpp"
-
-namespace fendrel::app {
+namespace fendrel::window {
 namespace {
 
 using nlohmann::json;
@@ -576,25 +574,6 @@ std::span<const WindowField> window_fields() {
     return kFields;
 }
 
-base::Result<WindowConfig> main_window_config() {
-    auto start = base::Url::parse(start_url());
-    if (!start) {
-        return std::unexpected(base::Error("the start address " + std::string(start_url()) +
-                                           " is not a URL: " + start.error().message()));
-    }
-    WindowConfig config;
-    config.label = "main";
-    config.url = ExternalUrl{std::move(*start)};
-    config.title = std::string(kProductName);
-    config.width = 1280.0;
-    config.height = 800.0;
-    config.min_width = 1024.0;
-    config.min_height = 640.0;
-    config.center = true;
-    config.maximized = true;
-    return config;
-}
-
 base::Result<WindowConfig> parse_window_config(std::string_view text) {
     return parse_window_config(text, {});
 }
@@ -644,4 +623,4 @@ base::Result<WindowConfig> parse_window_config(std::string_view text,
     return config;
 }
 
-}  // namespace fendrel::app
+}  // namespace fendrel::window

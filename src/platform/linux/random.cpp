@@ -1,13 +1,13 @@
-#include "base/random.hpp"
+#include "platform/random.hpp"
 
 #include <sys/random.h>
 
 #include <cerrno>
 #include <string>
 
-namespace fendrel::base {
+namespace fendrel::platform {
 
-Result<void> fill_random(std::span<std::uint8_t> buffer) {
+base::Result<void> fill_random(std::span<std::uint8_t> buffer) {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         // getrandom may return fewer bytes than asked for large requests or on a signal.
@@ -17,11 +17,11 @@ Result<void> fill_random(std::span<std::uint8_t> buffer) {
                 continue;
             const int code = errno;
             return std::unexpected(
-                Error("getrandom failed with errno " + std::to_string(code), code));
+                base::Error("getrandom failed with errno " + std::to_string(code), code));
         }
         filled += static_cast<std::size_t>(got);
     }
     return {};
 }
 
-}  // namespace fendrel::base
+}  // namespace fendrel::platform

@@ -1,6 +1,6 @@
-#include "window/win32/system_function.hpp"
+#include "platform/win32/system_function.hpp"
 
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 HMODULE system_module(const wchar_t* name) {
     if (const HMODULE loaded = GetModuleHandleW(name)) {
@@ -9,4 +9,4 @@ HMODULE system_module(const wchar_t* name) {
     return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

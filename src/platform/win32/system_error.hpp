@@ -8,7 +8,7 @@
 #include "base/error.hpp"
 
 // System failures as error values that keep their code.
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 // The system's text for a Win32 error code or HRESULT, with the code: "Access is denied.
 // (os error 5)".
@@ -30,4 +30,4 @@ base::Error com_error(std::string what, HRESULT result,
 std::wstring to_wide(std::string_view utf8);
 std::string to_utf8(std::wstring_view wide);
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

@@ -1,8 +1,8 @@
-#include "window/win32/webview2/cotaskmem.hpp"
+#include "platform/win32/cotaskmem.hpp"
 
 #include <cstring>
 
-namespace fendrel::window::webview2 {
+namespace fendrel::platform::win32 {
 
 CoTaskMemString co_task_mem_copy(std::wstring_view text) {
     auto* memory = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
@@ -24,4 +24,4 @@ HRESULT copy_to_out(std::wstring_view text, LPWSTR* out) noexcept {
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-}  // namespace fendrel::window::webview2
+}  // namespace fendrel::platform::win32

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace fendrel::window::webview2 {
+namespace fendrel::platform::win32 {
 
 struct CoTaskMemDeleter {
     void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }
@@ -51,4 +51,4 @@ inline std::wstring_view view_of(LPCWSTR text) noexcept {
     return text != nullptr ? std::wstring_view(text) : std::wstring_view();
 }
 
-}  // namespace fendrel::window::webview2
+}  // namespace fendrel::platform::win32

@@ -1,9 +1,9 @@
-#include "window/win32/system_error.hpp"
+#include "platform/win32/system_error.hpp"
 
 #include <cstdio>
 #include <memory>
 
-namespace fendrel::window::win32 {
+namespace fendrel::platform::win32 {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string to_utf8(std::wstring_view wide) {
     return utf8;
 }
 
-}  // namespace fendrel::window::win32
+}  // namespace fendrel::platform::win32

@@ -13,7 +13,7 @@
 #include "base/error.hpp"
 #include "base/url.hpp"
 
-namespace fendrel::app {
+namespace fendrel::window {
 
 // Where a window's web view starts.
 struct ExternalUrl {
@@ -158,9 +158,6 @@ struct WindowConfig {
     friend bool operator==(const WindowConfig&, const WindowConfig&) = default;
 };
 
-// The main window of this application; fails only when the built-in start address does not parse.
-base::Result<WindowConfig> main_window_config();
-
 // What JSON value a key of the serialised form takes.
 enum class WindowFieldKind {
     flag,             // true / false
@@ -206,4 +203,4 @@ base::Result<WindowConfig> parse_window_config(std::string_view json);
 base::Result<WindowConfig> parse_window_config(std::string_view json,
                                                std::span<const std::string> application_schemes);
 
-}  // namespace fendrel::app
+}  // namespace fendrel::window
