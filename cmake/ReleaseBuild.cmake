@@ -20,9 +20,9 @@ endif()
 
 target_compile_options(fendrel_options INTERFACE
     -ffunction-sections -fdata-sections
-    # Source and build folders become "." and "build" in whatever the binary keeps of paths.
-    -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
-    -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+    # Generated sources are named from the build folder (sources from the project root, by
+    # the flags every build has).
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/)
 target_link_options(fendrel_options INTERFACE -Wl,--gc-sections -s)
 if(WIN32)
     target_link_options(fendrel_options INTERFACE -Wl,--no-insert-timestamp)
