@@ -50,6 +50,10 @@ if [ -f tests/js/package.json ]; then
     (cd tests/js && FENDREL_BUILD_DIR="$root/build/native" node --test)
 fi
 
+step "Linux shell end to end under Xvfb and openbox; its figures beside the raw engine's"
+# A 30-second idle window keeps the step short; the figure is scaled to a minute.
+scripts/linux-e2e.sh --idle-seconds 30
+
 step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
