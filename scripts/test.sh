@@ -38,6 +38,9 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     ctest --preset windows -j 2'
 wineserver -k 2>/dev/null || true
 
+step "shipping artefacts: signatures; setup and MSI installed, upgraded, removed under Wine"
+tests/packaging/run_windows.sh
+
 step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"
 build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
 
