@@ -1,5 +1,7 @@
 #include "app/icon_directory.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace fendrel::app {
@@ -31,6 +33,12 @@ void append_u32(base::Bytes& out, std::uint32_t value) {
         out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xff));
 }
 
+bool is_png(std::span<const std::uint8_t> image) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return image.size() >= sizeof kSignature &&
+           std::equal(std::begin(kSignature), std::end(kSignature), image.begin());
+}
+
 base::Error malformed(std::string what) {
     return base::Error("not a usable icon file: " + std::move(what));
 }
@@ -56,7 +64,14 @@ base::Result<std::vector<IconImage>> split_icon_directory(std::span<const std::u
         IconImage image;
         image.width = icon[entry] == 0 ? 256 : icon[entry];
         image.height = icon[entry + 1] == 0 ? 256 : icon[entry + 1];
-        base::Bytes& out = image.single_image_icon;
+        const auto image_bytes = icon.subspan(offset, size);
+        if (is_png(image_bytes)) {
+            image.format = IconImageFormat::png;
+            image.data.assign(image_bytes.begin(), image_bytes.end());
+            images.push_back(std::move(image));
+            continue;
+        }
+        base::Bytes& out = image.data;
         out.reserve(kHeaderSize + kEntrySize + size);
         append_u16(out, 0);
         append_u16(out, kIconType);

@@ -1,5 +1,6 @@
 #include "app/linux/application.hpp"
 
+#include <cstdio>
 #include <variant>
 
 #include "app/linux/known_folders.hpp"
@@ -61,8 +62,12 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
         return std::unexpected(page_bridge.error());
     app->page_bridge_ = std::move(*page_bridge);
 
+    // A cosmetic failure: the windows then keep the toolkit's icon, and one line says why.
     if (auto icons = product_icons())
-        app->icons_ = std::move(*icons);  // without them the windows keep the toolkit's icon
+        app->icons_ = std::move(*icons);
+    else
+        std::fprintf(stderr, "the product icon cannot be used: %s\n",
+                     icons.error().message().c_str());
 
     if (hooks.make_webviews)
         app->webviews_ =

@@ -15,14 +15,14 @@ using window::gtk::GObjectRef;
 
 constexpr std::uint32_t kWindowIconSize = 32;
 
-base::Result<GObjectRef<GdkPixbuf>> decode(const base::Bytes& single_image_icon) {
+base::Result<GObjectRef<GdkPixbuf>> decode(const IconImage& image) {
+    const char* type = image.format == IconImageFormat::png ? "png" : "ico";
     const auto loader =
-        GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("ico", nullptr));
+        GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, nullptr));
     if (!loader)
-        return std::unexpected(base::Error("no image loader for icon files"));
+        return std::unexpected(base::Error(std::string("no image loader for ") + type));
     GErrorOwner error;
-    if (!gdk_pixbuf_loader_write(loader.get(), single_image_icon.data(), single_image_icon.size(),
-                                 error.out()) ||
+    if (!gdk_pixbuf_loader_write(loader.get(), image.data.data(), image.data.size(), error.out()) ||
         !gdk_pixbuf_loader_close(loader.get(), error.out()))
         return std::unexpected(
             base::Error(std::string("the icon image cannot be read: ") + error.message()));
@@ -46,7 +46,7 @@ base::Result<std::vector<GObjectRef<GdkPixbuf>>> product_icons() {
     std::ranges::sort(*images, {}, &IconImage::width);
     std::vector<GObjectRef<GdkPixbuf>> icons;
     for (const IconImage& image : *images) {
-        auto pixbuf = decode(image.single_image_icon);
+        auto pixbuf = decode(image);
         if (!pixbuf)
             return std::unexpected(pixbuf.error());
         icons.push_back(std::move(*pixbuf));
@@ -61,7 +61,7 @@ base::Result<window::Image> load_default_window_icon() {
     const auto found = std::ranges::find(*images, kWindowIconSize, &IconImage::width);
     if (found == images->end())
         return std::unexpected(base::Error("the icon has no 32 x 32 image"));
-    auto decoded = decode(found->single_image_icon);
+    auto decoded = decode(*found);
     if (!decoded)
         return std::unexpected(decoded.error());
     GdkPixbuf* rgba = gdk_pixbuf_add_alpha(decoded->get(), FALSE, 0, 0, 0);

@@ -18,7 +18,7 @@ std::uint32_t u32_at(const base::Bytes& bytes, std::size_t at) {
            (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
-TEST(IconDirectory, EverySizeOfTheProductIconBecomesAOneImageIconFile) {
+TEST(IconDirectory, EverySizeOfTheProductIconBecomesAOneImageFile) {
     const base::Bytes icon = product_icon();
     ASSERT_FALSE(icon.empty()) << FENDREL_ICON_FILE;
     auto images = split_icon_directory(icon);
@@ -28,7 +28,9 @@ TEST(IconDirectory, EverySizeOfTheProductIconBecomesAOneImageIconFile) {
     for (const IconImage& image : *images) {
         sizes.push_back(image.width);
         EXPECT_EQ(image.width, image.height);
-        const base::Bytes& one = image.single_image_icon;
+        if (image.format == IconImageFormat::png)
+            continue;
+        const base::Bytes& one = image.data;
         ASSERT_GE(one.size(), 22u);
         EXPECT_EQ(one[4], 1) << "one entry";
         const std::uint32_t size = u32_at(one, 14);
@@ -36,9 +38,13 @@ TEST(IconDirectory, EverySizeOfTheProductIconBecomesAOneImageIconFile) {
         EXPECT_EQ(one.size(), 22u + size);
     }
     EXPECT_EQ(sizes, (std::vector<std::uint32_t>{16, 24, 32, 48, 64, 256}));
-    // The 256-pixel image is stored as PNG and is carried over byte for byte.
-    const base::Bytes& large = images->back().single_image_icon;
-    EXPECT_EQ(std::string(large.begin() + 22, large.begin() + 26), "\x89PNG");
+    // The 256-pixel image is stored as PNG and is given as its PNG stream, byte for byte: icon
+    // loaders refuse PNG inside an icon file, and the window then kept no product icon at all.
+    const IconImage& large = images->back();
+    ASSERT_EQ(large.format, IconImageFormat::png);
+    EXPECT_EQ(std::string(large.data.begin(), large.data.begin() + 4), "\x89PNG");
+    for (const IconImage& image : *images)
+        EXPECT_EQ(image.format == IconImageFormat::png, image.width == 256) << image.width;
 }
 
 TEST(IconDirectory, MalformedFilesAreRefused) {
