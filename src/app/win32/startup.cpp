@@ -5,8 +5,31 @@
 #include "app/app_builder.hpp"
 #include "app/win32/fatal.hpp"
 #include "app/win32/threads.hpp"
+#include "platform/win32/ole_apartment.hpp"
 
 namespace fendrel::app::win32 {
+namespace {
+
+// Builds and runs the application inside the main thread's apartment, which it leaves only
+// after the application is gone.
+int run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hooks) {
+    const auto apartment = platform::win32::OleApartment::enter();
+    if (!apartment) {
+        fatal_exit("Fendrel failed to start: " + apartment.error().diagnostic());
+    }
+    auto app = Application::build(std::move(builder), std::move(builtins), std::move(hooks));
+    if (!app) {
+        fatal_exit("Fendrel failed to start: " + app.error().diagnostic());
+    }
+    const base::Result<int> ended = (*app)->run();
+    if (!ended) {
+        fatal_exit(ended.error().message(), ended.error().where());
+    }
+    (*app)->finish();
+    return *ended;
+}
+
+}  // namespace
 
 void run_program(const SettingsConstructor& construct_settings, ApplicationHooks hooks) {
     name_current_thread("main");
@@ -37,17 +60,8 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
         exit_process(kFatalExitCode);
     }
 
-    auto app = Application::build(std::move(*builder), std::move(**constructed), std::move(hooks));
-    if (!app) {
-        fatal_exit("Fendrel failed to start: " + app.error().diagnostic());
-    }
-
-    const base::Result<int> ended = (*app)->run();
-    if (!ended) {
-        fatal_exit(ended.error().message(), ended.error().where());
-    }
-    (*app)->finish();
-    exit_process(*ended);
+    const int exit_code = run_application(std::move(*builder), std::move(**constructed), hooks);
+    exit_process(exit_code);
 }
 
 }  // namespace fendrel::app::win32
