@@ -23,20 +23,20 @@ bool is_well_formed(const window::Image& image) {
 }  // namespace
 
 base::Result<Settings> builtin_settings() {
-    // 1. Identity.
+    // Identity.
     Settings settings;
     settings.product_name = std::string(kProductName);
     settings.version = std::string(kVersion);
     settings.identifier = std::string(kIdentifier);
 
-    // 2. The one window.
+    // The one window.
     auto main_window = main_window_config();
     if (!main_window) {
         return std::unexpected(main_window.error());
     }
     settings.application.windows.push_back(std::move(*main_window));
 
-    // 3. Everything else keeps its defaults, except the packaging icon list.
+    // Everything else keeps its defaults, except the packaging icon list.
     settings.packaging.icons = {"icons/icon.ico", "icons/32x32.png", "icons/128x128.png"};
     return settings;
 }
@@ -62,13 +62,13 @@ base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon) {
 
 base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon,
                                           bridge::EmbeddedAssets assets) {
-    // 1.-3. The settings record.
+    // The settings record.
     auto settings = builtin_settings();
     if (!settings) {
         return std::unexpected(settings.error());
     }
 
-    // 4. The default window icon; without one the window simply has none.
+    // The default window icon; without one the window simply has none.
     std::optional<window::Image> icon;
     if (load_icon) {
         if (auto loaded = load_icon(); loaded && is_well_formed(*loaded)) {
@@ -76,19 +76,19 @@ base::Result<BuiltIns> construct_builtins(const IconLoader& load_icon,
         }
     }
 
-    // 5. Package information.
+    // Package information.
     auto package_info = builtin_package_info();
     if (!package_info) {
         return std::unexpected(package_info.error());
     }
 
-    // 6. The access policy table.
+    // The access policy table.
     auto policy = bridge::build_access_policy();
     if (!policy) {
         return std::unexpected(construction_error("access policy", policy.error()));
     }
 
-    // 7. Everything, with the compiled-in pages.
+    // Everything, with the compiled-in pages.
     return BuiltIns{
         .settings = std::move(*settings),
         .package_info = std::move(*package_info),

@@ -103,36 +103,36 @@ FlagChangePlan plan_flag_changes(const WindowFlags& old_flags, const WindowFlags
     FlagChangePlan plan;
     const bool visible = new_flags.has(F::visible);
 
-    // 1. Z order.
+    // Z order.
     if (changed(old_flags, new_flags, F::always_on_top) ||
         changed(old_flags, new_flags, F::always_on_bottom)) {
         plan.z_order = new_flags.has(F::always_on_top)      ? ZOrder::top_most
                        : new_flags.has(F::always_on_bottom) ? ZOrder::bottom
                                                             : ZOrder::normal;
     }
-    // 2. Maximised, for a window that is to be visible.
+    // Maximised, for a window that is to be visible.
     if (visible && either(old_flags, new_flags, F::maximized)) {
         plan.maximize_show =
             new_flags.has(F::maximized) ? ShowCommand::show_maximized : ShowCommand::restore;
     }
-    // 3. Minimised.
+    // Minimised.
     if (changed(old_flags, new_flags, F::minimized)) {
         plan.minimize_show =
             new_flags.has(F::minimized) ? ShowCommand::minimize : ShowCommand::restore;
     }
-    // 4. The close command follows closable.
+    // The close command follows closable.
     if (either(old_flags, new_flags, F::closable)) {
         plan.close_enabled = new_flags.has(F::closable);
     }
-    // 5. Hidden windows stay hidden, whatever the steps above showed.
+    // Hidden windows stay hidden, whatever the steps above showed.
     plan.hide = !visible;
-    // 6. Everything else is a matter of styles.
+    // Everything else is a matter of styles.
     if (without_own_steps(old_flags) != without_own_steps(new_flags)) {
         plan.styles = styles_for(new_flags);
         plan.write_styles = !new_flags.has(F::minimized);
         plan.activate_on_frame_change = new_flags.has(F::fullscreen);
     }
-    // 7. Show a window that becomes visible. An already visible window is not shown again, which
+    // Show a window that becomes visible. An already visible window is not shown again, which
     //    would activate it on unrelated changes.
     if (visible && !old_flags.has(F::visible)) {
         plan.show =

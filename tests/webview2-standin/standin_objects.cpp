@@ -83,7 +83,9 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
              {{"script", text_of(javaScript)}, {"id", utf8(id)}});
     if (handler != nullptr) {
         ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
-        post_task([held, id] { held->Invoke(S_OK, id.c_str()); });
+        const HRESULT result = scripted_failure("page_script");
+        post_task(
+            [held, id, result] { held->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
     }
     return S_OK;
 }
@@ -93,7 +95,8 @@ HRESULT WebView::ExecuteScript(LPCWSTR javaScript,
     log_call("ICoreWebView2::ExecuteScript", {{"script", text_of(javaScript)}});
     if (handler != nullptr) {
         ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
-        post_task([held] { held->Invoke(S_OK, L"null"); });
+        const HRESULT result = scripted_failure("execute_script");
+        post_task([held, result] { held->Invoke(result, SUCCEEDED(result) ? L"null" : nullptr); });
     }
     return S_OK;
 }
@@ -222,6 +225,14 @@ HRESULT Environment::get_UserDataFolder(LPWSTR* value) {
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
                                                LPCWSTR headers,
                                                ICoreWebView2WebResourceResponse** response) {
+    // "response" refuses responses with content or headers; "any_response" refuses them all.
+    const bool bare = content == nullptr && platform::win32::view_of(headers).empty();
+    if (const HRESULT failure = scripted_failure("response"); FAILED(failure) && !bare) {
+        return failure;
+    }
+    if (const HRESULT failure = scripted_failure("any_response"); FAILED(failure)) {
+        return failure;
+    }
     return hand_out(
         platform::win32::make_com_object<WebResourceResponse>(
             ComPtr<IStream>(content), status, std::wstring(platform::win32::view_of(reason)),

@@ -4,8 +4,13 @@
 
 #include <variant>
 
+#include "platform/win32/ole_apartment.hpp"
+
 namespace fendrel::app::win32 {
 namespace {
+
+// Start-up enters the main thread's apartment for the whole run; these tests stand in for it.
+const auto apartment = platform::win32::OleApartment::enter();
 
 // The application as start-up builds it, from the real built-in settings, with its windows on a
 // class of their own so that programs looking for the shell's window never see them.
@@ -15,7 +20,7 @@ class ApplicationTest : public testing::Test {
         auto constructed = construct_builtins(IconLoader{});
         ASSERT_TRUE(constructed) << constructed.error().diagnostic();
         builtins = std::move(*constructed);
-        for (WindowConfig& window : builtins.settings.application.windows) {
+        for (window::WindowConfig& window : builtins.settings.application.windows) {
             window.window_classname = "Fendrel Test Window";
         }
     }
@@ -61,7 +66,7 @@ TEST_F(ApplicationTest, TheReadyEventCreatesTheMainWindowAndClosingItEndsTheRun)
 }
 
 TEST_F(ApplicationTest, TheMainWindowShowsTheDefaultWindowIcon) {
-    Image icon;
+    window::Image icon;
     icon.width = icon.height = 32;
     icon.rgba.assign(32 * 32 * 4, 255);
     builtins.default_window_icon = icon;
@@ -78,7 +83,7 @@ TEST_F(ApplicationTest, TheMainWindowShowsTheDefaultWindowIcon) {
 }
 
 TEST_F(ApplicationTest, TheRunGoesOnUntilTheLastWindowIsDestroyed) {
-    WindowConfig second = builtins.settings.application.windows.front();
+    window::WindowConfig second = builtins.settings.application.windows.front();
     second.label = "second";
     second.maximized = false;
     builtins.settings.application.windows.push_back(second);
@@ -99,7 +104,7 @@ TEST_F(ApplicationTest, TheRunGoesOnUntilTheLastWindowIsDestroyed) {
 }
 
 TEST_F(ApplicationTest, EntriesWithoutTheCreateFlagMakeNoWindow) {
-    WindowConfig hidden = builtins.settings.application.windows.front();
+    window::WindowConfig hidden = builtins.settings.application.windows.front();
     hidden.label = "later";
     hidden.create = false;
     builtins.settings.application.windows.push_back(hidden);

@@ -7,12 +7,16 @@
 #include <variant>
 #include <vector>
 
+#include "platform/win32/ole_apartment.hpp"
 #include "window/win32/file_drop_target.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/window_table.hpp"
 
 namespace fendrel::window::win32 {
 namespace {
+
+// Start-up enters the main thread's apartment for the whole run; these tests stand in for it.
+const auto apartment = platform::win32::OleApartment::enter();
 
 // Records what the window reports; decides close requests.
 struct RecordingSink final : WindowEventSink {

@@ -237,6 +237,60 @@ class CreationAndPages(unittest.TestCase):
         self.assertFalse(event["cancel"])
 
 
+class Subscriptions(unittest.TestCase):
+    def test_every_handler_is_removed_when_the_window_goes(self):
+        run = Run([{"event": "CloseWindow", "delayMs": 1000}])
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        added = [c["call"] for c in run.calls if "::add_" in c["call"]]
+        self.assertTrue(added)
+        for call in added:
+            with self.subTest(call=call):
+                removed = call.replace("::add_", "::remove_")
+                self.assertGreater(run.last_index(removed), run.index(call))
+
+
+class FailuresThatEndNothing(unittest.TestCase):
+    """Failures after creation are reported on the error stream; the program goes on."""
+
+    CONTENT = "http://sorel.localhost/index.html"
+
+    def run_failing(self, failure, events):
+        run = Run(events + [{"event": "CloseWindow", "delayMs": 1500}],
+                  env={"FAKE_WEBVIEW2_FAIL": failure})
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        return run
+
+    def content_request(self):
+        return {"event": "WebResourceRequested", "method": "GET", "uri": self.CONTENT,
+                "headers": []}
+
+    def test_an_answer_the_browser_refuses_becomes_a_bare_500(self):
+        run = self.run_failing("response:0x8007000E", [self.content_request()])
+        [request] = [c for c in run.named("event:WebResourceRequested")
+                     if c["uri"] == self.CONTENT]
+        self.assertEqual(request["response"], {"status": 500, "reason": "Internal Server Error",
+                                               "headers": [], "body": ""})
+        self.assertIn("Could not create the WebView2 response", run.stderr)
+        self.assertIn("(HRESULT 0x8007000E)", run.stderr)
+
+    def test_a_request_without_any_answer_never_goes_on(self):
+        run = self.run_failing("any_response:0x8007000E", [self.content_request()])
+        # Completed without an answer, the browser would fetch it from the network.
+        self.assertEqual([c for c in run.named("event:WebResourceRequested")
+                          if c["uri"] == self.CONTENT], [])
+        self.assertIn("Could not create a bare WebView2 response", run.stderr)
+
+    def test_a_failed_script_run_is_reported(self):
+        message = {"event": "WebMessageReceived", "source": REMOTE_PAGE + "/login",
+                   "message": json.dumps({"cmd": "plugin:app|version", "callback": 1,
+                                          "error": 2, "payload": {},
+                                          "__SOREL_INVOKE_KEY__": "$INVOKE_KEY"})}
+        run = self.run_failing("execute_script:0x80004005", [message])
+        self.assertTrue(run.named("ICoreWebView2::ExecuteScript"))
+        self.assertIn("Could not run a script in the web view", run.stderr)
+        self.assertIn("(HRESULT 0x80004005)", run.stderr)
+
+
 class WindowStates(unittest.TestCase):
     def test_web_view_covers_the_client_area_in_every_state_but_minimised(self):
         minimize, maximize, restore = 6, 3, 9
@@ -295,7 +349,9 @@ class StartupFailures(unittest.TestCase):
 
     def test_failing_runtime_steps_end_the_program_with_their_hresult(self):
         cases = [("environment", "0x80070005", "Could not create the WebView2 environment"),
-                 ("controller", "0x8007139F", "Could not create the WebView2 controller")]
+                 ("controller", "0x8007139F", "Could not create the WebView2 controller"),
+                 # A page without its bridge would be refused everything.
+                 ("page_script", "0x80070057", "Could not add a page script")]
         for step, code, text in cases:
             with self.subTest(step=step):
                 run = Run([], env={"FAKE_WEBVIEW2_FAIL": f"{step}:{code}"})

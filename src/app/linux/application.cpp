@@ -12,6 +12,11 @@ namespace fendrel::app::gtk {
 
 namespace {
 
+// The report keeps the place where the failure arose.
+base::Error setup_failure(const base::Error& error) {
+    return base::Error("Failed to setup app: " + error.message(), error.where());
+}
+
 // Without a session bus there is no one to ask whether the program already runs; the data
 // folder's lock then keeps a second start away from the files.
 GApplicationFlags instance_flags() {
@@ -100,7 +105,7 @@ void Application::on_activate(GApplication*, gpointer self) {
 base::Result<void> Application::on_ready() {
     auto lock = InstanceLock::acquire(window::gtk::web_data_folder(builtins_->settings.identifier));
     if (!lock)
-        return std::unexpected(base::Error("Failed to setup app: " + lock.error().diagnostic()));
+        return std::unexpected(setup_failure(lock.error()));
     data_lock_ = std::move(*lock);
 
     theme_ = std::make_unique<window::gtk::DesktopThemeWatch>([this](window::Theme theme) {
@@ -112,13 +117,11 @@ base::Result<void> Application::on_ready() {
         if (!config.create)
             continue;
         if (auto created = create_window(config); !created)
-            return std::unexpected(
-                base::Error("Failed to setup app: " + created.error().diagnostic()));
+            return std::unexpected(setup_failure(created.error()));
     }
     if (builder_.setup) {
         if (auto setup = builder_.setup(); !setup)
-            return std::unexpected(
-                base::Error("Failed to setup app: " + setup.error().diagnostic()));
+            return std::unexpected(setup_failure(setup.error()));
     }
     return {};
 }

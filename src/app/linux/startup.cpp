@@ -14,7 +14,8 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
     // The builder: the invoke key and the request transport script.
     auto builder = create_app_builder();
     if (!builder) {
-        fatal_exit("Fendrel failed to start: " + builder.error().diagnostic());
+        fatal_exit("Fendrel failed to start: " + builder.error().message(),
+                   builder.error().where());
     }
 
     // The built-in settings, on a thread with room for their construction.
@@ -38,7 +39,7 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
 
     auto app = Application::build(std::move(*builder), std::move(**constructed), std::move(hooks));
     if (!app) {
-        fatal_exit("Fendrel failed to start: " + app.error().diagnostic());
+        fatal_exit("Fendrel failed to start: " + app.error().message(), app.error().where());
     }
 
     const base::Result<int> ended = (*app)->run();

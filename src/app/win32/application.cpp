@@ -8,6 +8,7 @@
 #include "app/win32/known_folders.hpp"
 #include "bridge/modules/event_module.hpp"
 #include "platform/win32/system_error.hpp"
+#include "platform/win32/unique_handle.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/system_theme.hpp"
 
@@ -39,8 +40,8 @@ base::Error setup_failure(const base::Error& error) {
 std::vector<std::string> command_line_arguments() {
     std::vector<std::string> arguments;
     int count = 0;
-    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> list(
-        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    const platform::win32::UniqueLocalMemory<LPWSTR> list(
+        CommandLineToArgvW(GetCommandLineW(), &count));
     if (list) {
         for (int i = 0; i < count; ++i) {
             arguments.push_back(platform::win32::to_utf8(list.get()[i]));
@@ -83,15 +84,15 @@ Application::~Application() {
 
 base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder, BuiltIns builtins,
                                                               ApplicationHooks hooks) {
-    // 1. The application's manager, from the settings and the builder's contents.
+    // The application's manager, from the settings and the builder's contents.
     auto shared_builtins = std::make_shared<const BuiltIns>(std::move(builtins));
     auto app = std::make_unique<Application>(Private{}, builder, shared_builtins);
     app->record_main_thread();
 
-    // 2. The embedded browser's fixed runtime, when the settings select one.
+    // The embedded browser's fixed runtime, when the settings select one.
     point_loader_at_fixed_runtime(shared_builtins->settings);
 
-    // 3. The window event loop, and the runtime check made once for every later web view.
+    // The window event loop, and the runtime check made once for every later web view.
     auto loop = EventLoop::create(app->os_version_);
     if (!loop) {
         return std::unexpected(loop.error());
@@ -101,10 +102,10 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
         app->runtime_installed_ = hooks.check_runtime();
     }
 
-    // 4. Raw device input, while the program has focus.
+    // Raw device input, while the program has focus.
     register_raw_input(app->loop_->target_window());
 
-    // 5. The built-in modules, in their order, with the page bridge that routes to them.
+    // The built-in modules, in their order, with the page bridge that routes to them.
     auto page_bridge =
         build_page_bridge(std::move(builder), *shared_builtins,
                           BridgePlatform{app->windows_, std::make_shared<const KnownFolders>()});
@@ -113,8 +114,9 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
     }
     app->page_bridge_ = std::move(*page_bridge);
 
-    // 6. No application menu and no notification-area icon.
-    // 7. The command line, captured and never read.
+    // No application menu and no notification-area icon.
+    // The command line is captured as the application's record of how it was started. The shell
+    // takes no arguments, so nothing acts on it.
     app->arguments_ = command_line_arguments();
 
     if (hooks.make_webviews) {
@@ -134,7 +136,7 @@ base::Result<int> Application::run() {
 
 base::Result<void> Application::on_ready() {
     set_up_ = true;
-    for (const WindowConfig& config : builtins_->settings.application.windows) {
+    for (const window::WindowConfig& config : builtins_->settings.application.windows) {
         if (!config.create) {
             continue;
         }
@@ -152,7 +154,7 @@ base::Result<void> Application::on_ready() {
 }
 
 base::Result<std::shared_ptr<window::win32::NativeWindow>> Application::create_window(
-    const WindowConfig& config) {
+    const window::WindowConfig& config) {
     if (windows_->contains(config.label)) {
         return std::unexpected(
             base::Error("a window labelled \"" + config.label + "\" already exists"));

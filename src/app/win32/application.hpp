@@ -61,7 +61,7 @@ class Application final : public window::WindowEventSink {
 
     // Creates a window with its web view from a window entry.
     base::Result<std::shared_ptr<window::win32::NativeWindow>> create_window(
-        const WindowConfig& config);
+        const window::WindowConfig& config);
 
     bool on_window_event(const std::string& label, const window::WindowEvent& event) override;
 

@@ -6,9 +6,9 @@
 #include "app/app_builder.hpp"
 #include "app/win32/fatal.hpp"
 #include "app/win32/threads.hpp"
+#include "platform/win32/ole_apartment.hpp"
 
 namespace fendrel::app::win32 {
-
 namespace {
 
 // A failure to start, reported where it arose.
@@ -17,6 +17,25 @@ namespace {
         fatal_exit(error.message(), error.where());
     }
     fatal_exit("Fendrel failed to start: " + error.message(), error.where());
+}
+
+// Builds and runs the application inside the main thread's apartment, which it leaves only
+// after the application is gone.
+int run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hooks) {
+    const auto apartment = platform::win32::OleApartment::enter();
+    if (!apartment) {
+        failed_to_start(apartment.error());
+    }
+    auto app = Application::build(std::move(builder), std::move(builtins), std::move(hooks));
+    if (!app) {
+        failed_to_start(app.error());
+    }
+    const base::Result<int> ended = (*app)->run();
+    if (!ended) {
+        fatal_exit(ended.error().message(), ended.error().where());
+    }
+    (*app)->finish();
+    return *ended;
 }
 
 }  // namespace
@@ -55,17 +74,8 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
         exit_process(kFatalExitCode);
     }
 
-    auto app = Application::build(std::move(*builder), std::move(**constructed), std::move(hooks));
-    if (!app) {
-        failed_to_start(app.error());
-    }
-
-    const base::Result<int> ended = (*app)->run();
-    if (!ended) {
-        fatal_exit(ended.error().message(), ended.error().where());
-    }
-    (*app)->finish();
-    exit_process(*ended);
+    const int exit_code = run_application(std::move(*builder), std::move(**constructed), hooks);
+    exit_process(exit_code);
 }
 
 }  // namespace fendrel::app::win32

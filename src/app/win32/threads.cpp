@@ -5,6 +5,7 @@
 
 #include "platform/win32/system_error.hpp"
 #include "platform/win32/system_function.hpp"
+#include "platform/win32/unique_handle.hpp"
 
 namespace fendrel::app::win32 {
 
@@ -79,7 +80,7 @@ std::string current_thread_name() {
             L"kernel32.dll", "GetThreadDescription")) {
         PWSTR description = nullptr;
         if (SUCCEEDED(read(GetCurrentThread(), &description)) && description != nullptr) {
-            const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(description, &LocalFree);
+            const platform::win32::UniqueLocalMemory<wchar_t> owner(description);
             if (description[0] != L'\0') {
                 return platform::win32::to_utf8(description);
             }

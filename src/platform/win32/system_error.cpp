@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/win32/unique_handle.hpp"
+
 namespace fendrel::platform::win32 {
 
 namespace {
@@ -13,7 +15,7 @@ std::string system_description(DWORD code) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
+    const UniqueLocalMemory<wchar_t> owner(buffer);
     std::wstring text = length > 0 ? std::wstring(buffer, length) : std::wstring();
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
         text.pop_back();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <utility>
 
 // One owner for every system handle: the handle type, the call that releases it and the value
@@ -48,6 +49,13 @@ using UniqueBitmap = UniqueHandle<HBITMAP, &DeleteObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, &DeleteObject>;
 using UniqueRegistryKey = UniqueHandle<HKEY, &RegCloseKey>;
 using UniqueLibrary = UniqueHandle<HMODULE, &FreeLibrary>;
+
+// Memory the system allocated with LocalAlloc for the caller to free.
+struct LocalFreeDeleter {
+    void operator()(void* memory) const noexcept { LocalFree(memory); }
+};
+template <class T>
+using UniqueLocalMemory = std::unique_ptr<T, LocalFreeDeleter>;
 
 // A device context taken with GetDC, handed back to its window.
 class WindowDc {

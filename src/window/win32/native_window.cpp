@@ -129,13 +129,8 @@ NativeWindow::~NativeWindow() {
     if (hwnd_) {
         // Destroyed while the window still exists (a failed start): it reports nothing more.
         SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
-        if (drop_target_) {
-            RevokeDragDrop(hwnd_.get());
-        }
+        drop_registration_.reset();
         hwnd_.reset();
-    }
-    if (ole_initialized_) {
-        OleUninitialize();
     }
 }
 
@@ -308,44 +303,34 @@ LRESULT NativeWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 
 bool NativeWindow::on_nccreate(HWND hwnd) {
     hwnd_.reset(hwnd);
-    {
-        const std::lock_guard lock(mutex_);
-        state_.hwnd = hwnd;
-    }
-    // 1. Touch input, when a digitizer is ready; a refusal changes nothing.
+    state_.hwnd = hwnd;
+    // Touch input, when a digitizer is ready; a refusal changes nothing.
     if ((GetSystemMetrics(SM_DIGITIZER) & NID_READY) != 0) {
         RegisterTouchWindow(hwnd, TWF_WANTPALM);
     }
-    // 2. Scale factor.
+    // Scale factor.
     const double scale = scale_factor_for_dpi(window_dpi(hwnd));
-    // 3. Theme.
+    // Theme.
     const Theme theme = evaluate_theme();
     write_caption_theme(hwnd, theme, services_.os_version);
-    {
-        const std::lock_guard lock(mutex_);
-        state_.scale_factor = scale;
-        state_.theme = theme;
-    }
-    // 4. Caption scaling with the DPI.
+    state_.scale_factor = scale;
+    state_.theme = theme;
+    // Caption scaling with the DPI.
     enable_non_client_dpi_scaling(hwnd);
-    // 5. Dropped files.
+    // Dropped files.
     if (config_.drag_drop_enabled) {
-        const HRESULT ole = OleInitialize(nullptr);
-        if (ole == RPC_E_CHANGED_MODE || ole == OLE_E_WRONGCOMPOBJ) {
-            creation_error_ = platform::win32::com_error("OleInitialize failed", ole);
-            return false;
-        }
-        ole_initialized_ = SUCCEEDED(ole);
         auto target = platform::win32::make_com_object<FileDropTarget>(
             hwnd, [weak = weak_from_this()](const WindowEvent& event) {
                 if (auto self = weak.lock()) {
                     self->report(event);
                 }
             });
-        if (const HRESULT registered = RegisterDragDrop(hwnd, target.Get()); FAILED(registered)) {
-            creation_error_ = platform::win32::com_error("RegisterDragDrop failed", registered);
+        auto registration = platform::win32::DropRegistration::register_target(hwnd, target.Get());
+        if (!registration) {
+            creation_error_ = std::move(registration.error());
             return false;
         }
+        drop_registration_ = std::move(*registration);
         drop_target_ = std::move(target);
     }
     return true;
@@ -377,16 +362,13 @@ void NativeWindow::on_create() {
 }
 
 void NativeWindow::on_size(WPARAM kind, LPARAM size) {
-    {
-        const std::lock_guard lock(mutex_);
-        for (WindowFlags* flags : {&state_.flags, &state_.applied}) {
-            if (kind == SIZE_MAXIMIZED) {
-                flags->set(WindowFlag::maximized).clear(WindowFlag::minimized);
-            } else if (kind == SIZE_MINIMIZED) {
-                flags->set(WindowFlag::minimized);
-            } else if (kind == SIZE_RESTORED) {
-                flags->clear(WindowFlag::maximized).clear(WindowFlag::minimized);
-            }
+    for (WindowFlags* flags : {&state_.flags, &state_.applied}) {
+        if (kind == SIZE_MAXIMIZED) {
+            flags->set(WindowFlag::maximized).clear(WindowFlag::minimized);
+        } else if (kind == SIZE_MINIMIZED) {
+            flags->set(WindowFlag::minimized);
+        } else if (kind == SIZE_RESTORED) {
+            flags->clear(WindowFlag::maximized).clear(WindowFlag::minimized);
         }
     }
     report(Resized{{LOWORD(size), HIWORD(size)}});
@@ -397,24 +379,18 @@ void NativeWindow::on_window_pos_changed(const WINDOWPOS& position) {
         return;
     }
     const PhysicalPosition now{position.x, position.y};
-    {
-        const std::lock_guard lock(mutex_);
-        if (state_.last_position == now) {
-            return;
-        }
-        state_.last_position = now;
+    if (state_.last_position == now) {
+        return;
     }
+    state_.last_position = now;
     report(Moved{now});
 }
 
 void NativeWindow::on_get_min_max_info(MINMAXINFO& info) {
     SizeLimits limits;
     double scale = 1.0;
-    {
-        const std::lock_guard lock(mutex_);
-        limits = state_.limits;
-        scale = state_.scale_factor;
-    }
+    limits = state_.limits;
+    scale = state_.scale_factor;
     const HWND hwnd = hwnd_.get();
     DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
@@ -449,12 +425,9 @@ void NativeWindow::on_dpi_changed(UINT dpi, const RECT& suggested) {
     const bool drag_known =
         SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &drag_full, 0) != FALSE;
     DpiChangeInput input;
-    {
-        const std::lock_guard lock(mutex_);
-        input.old_scale_factor = state_.scale_factor;
-        input.maximized = state_.flags.has(WindowFlag::maximized);
-        input.fullscreen = state_.flags.has(WindowFlag::fullscreen);
-    }
+    input.old_scale_factor = state_.scale_factor;
+    input.maximized = state_.flags.has(WindowFlag::maximized);
+    input.fullscreen = state_.flags.has(WindowFlag::fullscreen);
     input.new_dpi = dpi;
     input.client_size = {static_cast<std::uint32_t>(client.right - client.left),
                          static_cast<std::uint32_t>(client.bottom - client.top)};
@@ -465,10 +438,7 @@ void NativeWindow::on_dpi_changed(UINT dpi, const RECT& suggested) {
     if (!change) {
         return;
     }
-    {
-        const std::lock_guard lock(mutex_);
-        state_.scale_factor = change->scale_factor;
-    }
+    state_.scale_factor = change->scale_factor;
     report(ScaleFactorChanged{change->scale_factor, change->inner_size});
 
     RECT target = suggested;
@@ -505,13 +475,10 @@ void NativeWindow::on_dpi_changed(UINT dpi, const RECT& suggested) {
 
 void NativeWindow::on_setting_change() {
     const Theme theme = evaluate_theme();
-    {
-        const std::lock_guard lock(mutex_);
-        if (state_.theme == theme) {
-            return;
-        }
-        state_.theme = theme;
+    if (state_.theme == theme) {
+        return;
     }
+    state_.theme = theme;
     write_caption_theme(hwnd_.get(), theme, services_.os_version);
     repaint_caption(hwnd_.get());
     report(ThemeChanged{theme});
@@ -522,10 +489,7 @@ void NativeWindow::on_setting_change() {
 
 bool NativeWindow::on_erase_background(HDC dc) {
     std::optional<window::Color> color;
-    {
-        const std::lock_guard lock(mutex_);
-        color = state_.background;
-    }
+    color = state_.background;
     if (!color) {
         return false;
     }
@@ -544,37 +508,26 @@ bool NativeWindow::on_close() {
 
 void NativeWindow::on_destroy() {
     self_until_gone_ = shared_from_this();
-    if (drop_target_) {
-        RevokeDragDrop(hwnd_.get());
-        drop_target_.Reset();
-    }
+    drop_registration_.reset();
+    drop_target_.Reset();
     report(Destroyed{});
 }
 
 void NativeWindow::on_nc_destroy() {
     const HWND hwnd = hwnd_.release();
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    {
-        const std::lock_guard lock(mutex_);
-        state_.hwnd = nullptr;
-    }
+    state_.hwnd = nullptr;
     webview_.reset();
     self_until_gone_.reset();  // the caller of the procedure still holds a reference
 }
 
 void NativeWindow::update_flags(const std::function<void(WindowFlags&)>& change) {
-    {
-        const std::lock_guard lock(mutex_);
-        change(state_.flags);
-    }
+    change(state_.flags);
     apply_flags();
 }
 
 void NativeWindow::update_flags_later(const std::function<void(WindowFlags&)>& change) {
-    {
-        const std::lock_guard lock(mutex_);
-        change(state_.flags);
-    }
+    change(state_.flags);
     PostMessageW(hwnd_.get(), apply_flags_message_, 0, 0);
 }
 
@@ -584,12 +537,9 @@ void NativeWindow::apply_flags() {
         return;
     }
     FlagChangePlan plan;
-    {
-        const std::lock_guard lock(mutex_);
-        plan = plan_flag_changes(state_.applied, state_.flags);
-        state_.applied = state_.flags;
-    }
-    // The native calls send messages back to this window: no lock is held here.
+    plan = plan_flag_changes(state_.applied, state_.flags);
+    state_.applied = state_.flags;
+    // The native calls send messages back to this window, which may change its state meanwhile.
     if (plan.z_order) {
         SetWindowPos(hwnd, z_order_handle(*plan.z_order), 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -627,10 +577,7 @@ void NativeWindow::apply_flags() {
 
 Theme NativeWindow::evaluate_theme() const {
     std::optional<Theme> preferred;
-    {
-        const std::lock_guard lock(mutex_);
-        preferred = state_.preferred_theme;
-    }
+    preferred = state_.preferred_theme;
     if (!services_.theme_sources) {
         return preferred.value_or(Theme::light);
     }
@@ -654,7 +601,6 @@ void NativeWindow::enter_fullscreen() {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (GetWindowPlacement(hwnd, &placement)) {
-        const std::lock_guard lock(mutex_);
         state_.before_fullscreen = placement;
     }
     update_flags([](WindowFlags& flags) { flags.set(WindowFlag::fullscreen); });
@@ -670,10 +616,7 @@ void NativeWindow::enter_fullscreen() {
 void NativeWindow::leave_fullscreen() {
     const HWND hwnd = hwnd_.get();
     std::optional<WINDOWPLACEMENT> placement;
-    {
-        const std::lock_guard lock(mutex_);
-        placement = std::exchange(state_.before_fullscreen, std::nullopt);
-    }
+    placement = std::exchange(state_.before_fullscreen, std::nullopt);
     update_flags([](WindowFlags& flags) { flags.clear(WindowFlag::fullscreen); });
     if (placement) {
         SetWindowPlacement(hwnd, &*placement);
@@ -689,7 +632,6 @@ void NativeWindow::report(const WindowEvent& event) {
 }
 
 bool NativeWindow::has_flag(WindowFlag flag) const {
-    const std::lock_guard lock(mutex_);
     return state_.flags.has(flag);
 }
 
@@ -740,7 +682,6 @@ std::string NativeWindow::label() const {
 }
 
 Theme NativeWindow::theme() const {
-    const std::lock_guard lock(mutex_);
     return state_.theme;
 }
 
@@ -754,7 +695,6 @@ std::string NativeWindow::title() const {
 }
 
 double NativeWindow::scale_factor() const {
-    const std::lock_guard lock(mutex_);
     return state_.scale_factor;
 }
 

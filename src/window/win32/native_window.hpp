@@ -6,12 +6,12 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "base/error.hpp"
 #include "platform/win32/unique_handle.hpp"
+#include "platform/win32/window_owners.hpp"
 #include "window/image.hpp"
 #include "window/min_max_size.hpp"
 #include "window/os_version.hpp"
@@ -23,7 +23,9 @@
 #include "window/window_interface.hpp"
 
 // A top-level window made from a window entry: its class and styles, placement, DPI, theme,
-// size limits, fullscreen and the reports it makes while it lives. Main thread only.
+// size limits, fullscreen and the reports it makes while it lives. Main thread only: every caller
+// (the window procedure, the application, the bridge's window module) runs there, so nothing
+// here locks.
 namespace fendrel::window::win32 {
 
 // What a window needs from the application.
@@ -146,15 +148,12 @@ class NativeWindow final : public Window,
     const std::string label_;
     const UINT apply_flags_message_;
 
-    mutable std::mutex mutex_;
     State state_;
-
-    // Main thread only.
     platform::win32::UniqueWindow hwnd_;
     platform::win32::UniqueIcon small_icon_;
     std::optional<window::Image> pending_icon_;
     Microsoft::WRL::ComPtr<IDropTarget> drop_target_;
-    bool ole_initialized_ = false;
+    platform::win32::DropRegistration drop_registration_;
     std::optional<base::Error> creation_error_;
     std::shared_ptr<HostedWebview> webview_;
     // Keeps the object alive from WM_DESTROY until the native window is gone.

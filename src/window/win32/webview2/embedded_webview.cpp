@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "base/url.hpp"
@@ -30,6 +32,12 @@ base::Result<void> check(HRESULT result, const char* what) {
     return {};
 }
 
+// A failure that ends nothing, on the error stream.
+void report_failure(const base::Error& error) {
+    std::fprintf(stderr, "%s\n", error.message().c_str());
+    std::fflush(stderr);
+}
+
 RECT client_rect_of(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
@@ -56,10 +64,19 @@ struct PendingRequest {
         }
     }
 
-    // Main thread: sets the answer on the request and lets the browser go on with it.
+    // Main thread: sets the answer on the request and lets the browser go on with it. A request
+    // left without an answer stays deferred: completed, the browser would carry it (with its
+    // invoke key) to the network.
     void answer(const base::HttpResponse& response) const {
-        if (auto made = make_web_resource_response(environment.Get(), response)) {
-            args->put_Response(made->Get());
+        std::string replaced_because;
+        auto put =
+            put_web_resource_response(environment.Get(), args.Get(), response, &replaced_because);
+        if (!replaced_because.empty()) {
+            report_failure(base::Error(replaced_because + "; answered 500 instead"));
+        }
+        if (!put) {
+            report_failure(put.error());
+            return;
         }
         deferral->Complete();
     }
@@ -67,10 +84,17 @@ struct PendingRequest {
 
 }  // namespace
 
+// Page scripts the browser has not yet confirmed, and the first refusal. Shared with the
+// completion handlers, which may outlive a failed wait.
+struct ScriptCompletions {
+    std::size_t outstanding = 0;
+    HRESULT first_failure = S_OK;
+};
+
 base::Result<std::shared_ptr<EmbeddedWebview>> EmbeddedWebview::create(
     const window::WindowConfig& config, std::weak_ptr<WebviewHost> host,
     EmbeddedWebviewSetup setup) {
-    // 1. Without a runtime the user is told where to get one.
+    // Without a runtime the user is told where to get one.
     if (!setup.runtime_installed) {
         show_runtime_missing_dialog();
         return std::unexpected(runtime_missing_error());
@@ -79,31 +103,33 @@ base::Result<std::shared_ptr<EmbeddedWebview>> EmbeddedWebview::create(
     if (!holder) {
         return std::unexpected(base::Error("the web view's window is gone"));
     }
-    // 2. The main thread is a single-threaded apartment; an earlier choice stands.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-
     auto webview = std::make_shared<EmbeddedWebview>(Private{}, std::move(host), holder->label(),
                                                      static_cast<HWND>(holder->native_handle()),
                                                      std::move(setup));
-    // 3.
-    if (auto made = webview->create_host_window(config.visible); !made) {
-        return std::unexpected(std::move(made.error()));
-    }
-    // 4. to 6.
-    if (auto made = webview->create_controller(config); !made) {
-        return std::unexpected(std::move(made.error()));
-    }
-    // 7.
-    if (auto done = webview->initialise(config); !done) {
-        return std::unexpected(std::move(done.error()));
-    }
-    // 8. to 10.
-    webview->fit();
-    if (config.drag_drop_enabled) {
-        webview->register_drop_targets();
-    }
-    if (auto done = webview->register_events(); !done) {
-        return std::unexpected(std::move(done.error()));
+    // The page bridge and the schemes are in place before the first navigation; the window
+    // follows and shows the web view once it is loading.
+    const std::function<base::Result<void>()> steps[] = {
+        [&] { return webview->create_host_window(config.visible); },
+        [&] { return webview->create_controller(config); },
+        [&] { return webview->configure_webview(config); },
+        [&] { return webview->register_page_events(); },
+        [&] { return webview->start_task_queue(); },
+        [&] { return webview->install_bridge(); },
+        [&] { return webview->navigate(config); },
+        [&] { return webview->follow_main_window(); },
+        [&] { return webview->show(config); },
+        [&] {
+            return config.drag_drop_enabled ? webview->register_drop_targets()
+                                            : base::Result<void>();
+        },
+        [&] { return webview->register_window_events(); },
+    };
+    for (const auto& step : steps) {
+        if (auto done = step(); !done) {
+            // A creation that failed half-way leaves no trace in the main window: the owners
+            // undo what was done.
+            return std::unexpected(std::move(done.error()));
+        }
     }
     return webview;
 }
@@ -115,14 +141,6 @@ EmbeddedWebview::EmbeddedWebview(Private, std::weak_ptr<WebviewHost> host, std::
       main_window_(main_window),
       setup_(std::move(setup)),
       main_thread_(GetCurrentThreadId()) {}
-
-EmbeddedWebview::~EmbeddedWebview() {
-    // A creation that failed half-way leaves no trace in the main window.
-    release();
-    if (host_window_ != nullptr && IsWindow(host_window_)) {
-        DestroyWindow(host_window_);
-    }
-}
 
 base::Result<void> EmbeddedWebview::create_host_window(bool visible) {
     static const ATOM registered = [] {
@@ -139,17 +157,16 @@ base::Result<void> EmbeddedWebview::create_host_window(bool visible) {
             platform::win32::last_error("Could not register the web view host class"));
     }
     const RECT client = client_rect_of(main_window_);
-    const HWND hwnd = CreateWindowExW(0, kHostWindowClass, L"",
-                                      WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0U), 0,
-                                      0, client.right - client.left, client.bottom - client.top,
-                                      main_window_, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (hwnd == nullptr) {
+    host_window_.reset(CreateWindowExW(0, kHostWindowClass, L"",
+                                       WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0U), 0,
+                                       0, client.right - client.left, client.bottom - client.top,
+                                       main_window_, nullptr, GetModuleHandleW(nullptr), nullptr));
+    if (!host_window_) {
         return std::unexpected(
             platform::win32::last_error("Could not create the web view host window"));
     }
-    host_window_ = hwnd;
     if (!SetWindowPos(
-            hwnd, nullptr, 0, 0, 0, 0,
+            host_window_.get(), nullptr, 0, 0, 0, 0,
             SWP_ASYNCWINDOWPOS | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE)) {
         return std::unexpected(
             platform::win32::last_error("Could not place the web view host window"));
@@ -181,19 +198,21 @@ base::Result<void> EmbeddedWebview::create_controller(const window::WindowConfig
     using Handler = ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
     auto controller = create_and_wait<Handler, ICoreWebView2Controller>(
         "Could not create the WebView2 controller", [&](Handler* handler) {
-            return options ? environment10->CreateCoreWebView2ControllerWithOptions(
-                                 host_window_, options.Get(), handler)
-                           : environment_->CreateCoreWebView2Controller(host_window_, handler);
+            return options
+                       ? environment10->CreateCoreWebView2ControllerWithOptions(
+                             host_window_.get(), options.Get(), handler)
+                       : environment_->CreateCoreWebView2Controller(host_window_.get(), handler);
         });
     if (!controller) {
         return std::unexpected(std::move(controller.error()));
     }
-    controller_ = std::move(*controller);
+    controller_.reset(controller->Detach());
     return {};
 }
 
-base::Result<void> EmbeddedWebview::initialise(const window::WindowConfig& config) {
-    // 1.
+// The web view itself, the colour scheme it starts with and its settings. (Coloured backgrounds
+// are never asked for.)
+base::Result<void> EmbeddedWebview::configure_webview(const window::WindowConfig& config) {
     if (auto done = check(controller_->get_CoreWebView2(&webview_), "Could not get the web view");
         !done) {
         return done;
@@ -202,7 +221,6 @@ base::Result<void> EmbeddedWebview::initialise(const window::WindowConfig& confi
         return std::unexpected(
             platform::win32::com_error("WebView2 gave no web view", E_UNEXPECTED));
     }
-    // 2. (3. concerns coloured backgrounds, which no entry here has.)
     if (const auto host = host_.lock()) {
         if (auto done = check(set_preferred_color_scheme(webview_.Get(), host->theme()),
                               "Could not set the preferred colour scheme");
@@ -210,28 +228,26 @@ base::Result<void> EmbeddedWebview::initialise(const window::WindowConfig& confi
             return done;
         }
     }
-    // 4.
-    if (auto done = apply_webview_settings(webview_.Get(), config); !done) {
-        return done;
+    return apply_webview_settings(webview_.Get(), config);
+}
+
+base::Result<void> EmbeddedWebview::keep_all(
+    std::initializer_list<std::function<base::Result<EventSubscription>()>> subscribers) {
+    for (const auto& subscribe_one : subscribers) {
+        auto subscription = subscribe_one();
+        if (!subscription) {
+            return std::unexpected(std::move(subscription.error()));
+        }
+        subscriptions_.push_back(std::move(*subscription));
     }
+    return {};
+}
+
+// What the pages do to the web view: closing it, loading, navigating, asking for new windows.
+// There is no document-title handler (the caption keeps its own text), no download handler (the
+// browser's own prompt and folder apply) and no permission handler (the browser asks the user).
+base::Result<void> EmbeddedWebview::register_page_events() {
     const std::weak_ptr<EmbeddedWebview> weak = weak_from_this();
-    EventRegistrationToken token{};
-    // 5. A page closing itself takes the web view away; the main window stays.
-    if (auto done = check(
-            webview_->add_WindowCloseRequested(
-                make_callback<ICoreWebView2WindowCloseRequestedEventHandler>([weak](ICoreWebView2*,
-                                                                                    IUnknown*) {
-                    if (const auto self = weak.lock(); self && self->host_window_ != nullptr) {
-                        DestroyWindow(std::exchange(self->host_window_, nullptr));
-                    }
-                }).Get(),
-                &token),
-            "Could not register the window close handler");
-        !done) {
-        return done;
-    }
-    // 6. No document-title handler: the caption keeps its own text.
-    // 7. Page loads.
     const auto report_load = [weak](bool finished) {
         const auto self = weak.lock();
         if (!self || !self->setup_.handlers.page_load) {
@@ -242,152 +258,157 @@ base::Result<void> EmbeddedWebview::initialise(const window::WindowConfig& confi
             self->setup_.handlers.page_load(platform::win32::to_utf8(source.view()), finished);
         }
     };
-    if (auto done =
-            check(webview_->add_ContentLoading(
-                      make_callback<ICoreWebView2ContentLoadingEventHandler>(
-                          [report_load](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-                              report_load(false);
-                          })
-                          .Get(),
-                      &token),
-                  "Could not register the content loading handler");
-        !done) {
-        return done;
-    }
-    if (auto done = check(
-            webview_->add_NavigationCompleted(
-                make_callback<ICoreWebView2NavigationCompletedEventHandler>(
-                    [report_load](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-                        report_load(true);
-                    })
-                    .Get(),
-                &token),
-            "Could not register the navigation completed handler");
-        !done) {
-        return done;
-    }
-    // 8. The navigation check: an address that cannot be parsed is not asked about.
-    if (auto done = check(
-            webview_->add_NavigationStarting(
-                make_callback<ICoreWebView2NavigationStartingEventHandler>(
-                    [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                        const auto self = weak.lock();
-                        if (!self || !self->setup_.handlers.navigation) {
-                            return S_OK;
-                        }
-                        platform::win32::CoTaskMemOutString uri;
-                        if (const HRESULT result = args->get_Uri(uri.put()); FAILED(result)) {
-                            return result;
-                        }
-                        const std::string target = platform::win32::to_utf8(uri.view());
-                        if (base::Url::parse(target) && !self->setup_.handlers.navigation(target)) {
-                            return args->put_Cancel(TRUE);
-                        }
+    return keep_all({
+        // A page closing itself takes the web view away; the main window stays.
+        [&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_WindowCloseRequested,
+                &ICoreWebView2::remove_WindowCloseRequested,
+                [weak](ICoreWebView2*, IUnknown*) {
+                    if (const auto self = weak.lock()) {
+                        self->host_window_.reset();
+                    }
+                },
+                "Could not register the window close handler");
+        },
+        [&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
+                [report_load](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                    report_load(false);
+                },
+                "Could not register the content loading handler");
+        },
+        [&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_NavigationCompleted,
+                &ICoreWebView2::remove_NavigationCompleted,
+                [report_load](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                    report_load(true);
+                },
+                "Could not register the navigation completed handler");
+        },
+        // The navigation check: an address that cannot be parsed is not asked about.
+        [&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_NavigationStarting,
+                &ICoreWebView2::remove_NavigationStarting,
+                [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                    const auto self = weak.lock();
+                    if (!self || !self->setup_.handlers.navigation) {
                         return S_OK;
-                    })
-                    .Get(),
-                &token),
-            "Could not register the navigation starting handler");
-        !done) {
-        return done;
-    }
-    // 9. No new windows: the request is marked handled and nothing opens.
-    if (auto done =
-            check(webview_->add_NewWindowRequested(
-                      make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
-                          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                              return args->put_Handled(TRUE);
-                          })
-                          .Get(),
-                      &token),
-                  "Could not register the new window handler");
-        !done) {
-        return done;
-    }
-    // 10. Work finished on other threads reaches the web view through the host window.
-    tasks_ = std::make_shared<platform::win32::TaskQueue>(host_window_, L"Fendrel.WebviewTask");
-    if (!SetWindowSubclass(host_window_, &EmbeddedWebview::task_subclass, kSubclassId,
-                           reinterpret_cast<DWORD_PTR>(tasks_.get()))) {
+                    }
+                    platform::win32::CoTaskMemOutString uri;
+                    if (const HRESULT result = args->get_Uri(uri.put()); FAILED(result)) {
+                        return result;
+                    }
+                    const std::string target = platform::win32::to_utf8(uri.view());
+                    if (base::Url::parse(target) && !self->setup_.handlers.navigation(target)) {
+                        return args->put_Cancel(TRUE);
+                    }
+                    return S_OK;
+                },
+                "Could not register the navigation starting handler");
+        },
+        // No new windows: the request is marked handled and nothing opens.
+        [&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_NewWindowRequested,
+                &ICoreWebView2::remove_NewWindowRequested,
+                [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                    return args->put_Handled(TRUE);
+                },
+                "Could not register the new window handler");
+        },
+    });
+}
+
+// Work finished on other threads reaches the web view through the host window.
+base::Result<void> EmbeddedWebview::start_task_queue() {
+    tasks_ =
+        std::make_shared<platform::win32::TaskQueue>(host_window_.get(), L"Fendrel.WebviewTask");
+    auto subclass = platform::win32::WindowSubclass::install(
+        host_window_.get(), &EmbeddedWebview::task_subclass, kSubclassId,
+        reinterpret_cast<DWORD_PTR>(tasks_.get()));
+    if (!subclass) {
         return std::unexpected(
             platform::win32::last_error("Could not subclass the web view host window"));
     }
-    // 11. No download handler: the browser's own prompt and folder apply.
-    // 12. to 14.
-    if (auto done = register_page_bridge(); !done) {
-        return done;
-    }
-    // 15. No permission handler: the browser asks the user.
-    // 16.
-    const std::wstring address =
-        platform::win32::to_wide(navigation_address(config.url, setup_.protocol));
-    if (auto done = check(webview_->Navigate(address.c_str()), "Could not navigate"); !done) {
-        return done;
-    }
-    // 17.
-    if (!SetWindowSubclass(main_window_, &EmbeddedWebview::main_window_subclass, kSubclassId,
-                           reinterpret_cast<DWORD_PTR>(this))) {
-        return std::unexpected(platform::win32::last_error("Could not subclass the main window"));
-    }
-    main_window_subclassed_ = true;
-    // 18.
-    if (auto done = check(controller_->put_IsVisible(config.visible ? TRUE : FALSE),
-                          "Could not show the web view");
-        !done) {
-        return done;
-    }
-    if (config.focus) {
-        if (auto done = check(controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC),
-                              "Could not focus the web view");
-            !done) {
-            return done;
-        }
-    }
-    // 19. Browser extensions are not enabled for any entry here.
+    task_subclass_ = std::move(*subclass);
     return {};
 }
 
-base::Result<void> EmbeddedWebview::register_page_bridge() {
-    const auto script_added =
-        make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            [](HRESULT, LPCWSTR) {});
-    const auto add_script = [&](const std::string& text) {
-        return check(webview_->AddScriptToExecuteOnDocumentCreated(
-                         platform::win32::to_wide(text).c_str(), script_added.Get()),
-                     "Could not add a page script");
-    };
-    // 12. The channel object first, then the messages posted through it.
-    if (auto done = add_script(setup_.handlers.message_channel_script); !done) {
-        return done;
-    }
+// The channel object first, then the messages posted through it, the shell schemes and the
+// page bridge in list order. Creation waits until the browser has taken every script: a page
+// without its bridge would be refused everything.
+base::Result<void> EmbeddedWebview::install_bridge() {
     const std::weak_ptr<EmbeddedWebview> weak = weak_from_this();
-    EventRegistrationToken token{};
-    if (auto done = check(
-            webview_->add_WebMessageReceived(
-                make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
-                    [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                        const auto self = weak.lock();
-                        if (!self || !self->setup_.handlers.web_message) {
-                            return S_OK;
-                        }
-                        platform::win32::CoTaskMemOutString source;
-                        if (const HRESULT result = args->get_Source(source.put()); FAILED(result)) {
-                            return result;
-                        }
-                        platform::win32::CoTaskMemOutString text;
-                        if (FAILED(args->TryGetWebMessageAsString(text.put()))) {
-                            return S_OK;  // not text: not a request
-                        }
-                        self->setup_.handlers.web_message(platform::win32::to_utf8(text.view()),
-                                                          platform::win32::to_utf8(source.view()));
-                        return S_OK;
-                    })
-                    .Get(),
-                &token),
-            "Could not register the web message handler");
+    const auto scripts_added = std::make_shared<ScriptCompletions>();
+    if (auto done = add_page_scripts({setup_.handlers.message_channel_script}, scripts_added);
         !done) {
         return done;
     }
-    // 13. The shell schemes.
+    if (auto done = keep_all({[&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_WebMessageReceived,
+                &ICoreWebView2::remove_WebMessageReceived,
+                [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                    const auto self = weak.lock();
+                    if (!self || !self->setup_.handlers.web_message) {
+                        return S_OK;
+                    }
+                    platform::win32::CoTaskMemOutString source;
+                    if (const HRESULT result = args->get_Source(source.put()); FAILED(result)) {
+                        return result;
+                    }
+                    platform::win32::CoTaskMemOutString text;
+                    if (FAILED(args->TryGetWebMessageAsString(text.put()))) {
+                        return S_OK;  // not text: not a request
+                    }
+                    self->setup_.handlers.web_message(platform::win32::to_utf8(text.view()),
+                                                      platform::win32::to_utf8(source.view()));
+                    return S_OK;
+                },
+                "Could not register the web message handler");
+        }});
+        !done) {
+        return done;
+    }
+    if (auto done = add_shell_schemes(); !done) {
+        return done;
+    }
+    if (auto done = add_page_scripts(setup_.handlers.page_scripts, scripts_added); !done) {
+        return done;
+    }
+    if (auto waited = pump_messages_until([&] { return scripts_added->outstanding == 0; });
+        !waited) {
+        return waited;
+    }
+    return check(scripts_added->first_failure, "Could not add a page script");
+}
+
+base::Result<void> EmbeddedWebview::add_page_scripts(
+    const std::vector<std::string>& scripts, const std::shared_ptr<ScriptCompletions>& added) {
+    const auto completed =
+        make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+            [added](HRESULT result, LPCWSTR) {
+                --added->outstanding;
+                if (FAILED(result) && SUCCEEDED(added->first_failure)) {
+                    added->first_failure = result;
+                }
+            });
+    for (const std::string& script : scripts) {
+        const HRESULT started = webview_->AddScriptToExecuteOnDocumentCreated(
+            platform::win32::to_wide(script).c_str(), completed.Get());
+        if (auto done = check(started, "Could not add a page script"); !done) {
+            return done;
+        }
+        ++added->outstanding;
+    }
+    return {};
+}
+
+base::Result<void> EmbeddedWebview::add_shell_schemes() {
     ComPtr<ICoreWebView2_22> webview22;
     const bool source_kinds = SUCCEEDED(webview_.As(&webview22));
     for (const ShellScheme& scheme : setup_.handlers.schemes) {
@@ -403,25 +424,52 @@ base::Result<void> EmbeddedWebview::register_page_bridge() {
             return done;
         }
     }
-    if (auto done =
-            check(webview_->add_WebResourceRequested(
-                      make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
-                          [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-                              const auto self = weak.lock();
-                              return self ? self->on_web_resource_requested(args) : S_OK;
-                          })
-                          .Get(),
-                      &token),
-                  "Could not register the web resource handler");
+    const std::weak_ptr<EmbeddedWebview> weak = weak_from_this();
+    return keep_all({[&] {
+        return subscribe(
+            webview_, &ICoreWebView2::add_WebResourceRequested,
+            &ICoreWebView2::remove_WebResourceRequested,
+            [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                const auto self = weak.lock();
+                return self ? self->on_web_resource_requested(args) : S_OK;
+            },
+            "Could not register the web resource handler");
+    }});
+}
+
+base::Result<void> EmbeddedWebview::navigate(const window::WindowConfig& config) {
+    const std::wstring address =
+        platform::win32::to_wide(navigation_address(config.url, setup_.protocol));
+    return check(webview_->Navigate(address.c_str()), "Could not navigate");
+}
+
+// The web view follows the main window's size, position and focus until the window goes.
+base::Result<void> EmbeddedWebview::follow_main_window() {
+    auto subclass = platform::win32::WindowSubclass::install(
+        main_window_, &EmbeddedWebview::main_window_subclass, kSubclassId,
+        reinterpret_cast<DWORD_PTR>(this));
+    if (!subclass) {
+        return std::unexpected(platform::win32::last_error("Could not subclass the main window"));
+    }
+    main_window_subclass_ = std::move(*subclass);
+    return {};
+}
+
+// Browser extensions are not enabled for any window here.
+base::Result<void> EmbeddedWebview::show(const window::WindowConfig& config) {
+    if (auto done = check(controller_->put_IsVisible(config.visible ? TRUE : FALSE),
+                          "Could not show the web view");
         !done) {
         return done;
     }
-    // 14. The page bridge, in list order.
-    for (const std::string& script : setup_.handlers.page_scripts) {
-        if (auto done = add_script(script); !done) {
+    if (config.focus) {
+        if (auto done = check(controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC),
+                              "Could not focus the web view");
+            !done) {
             return done;
         }
     }
+    fit();
     return {};
 }
 
@@ -440,17 +488,6 @@ HRESULT EmbeddedWebview::on_web_resource_requested(
     if (scheme == nullptr) {
         return S_OK;  // the browser's own request
     }
-    auto http = read_web_resource_request(request.Get());
-    if (!http) {
-        base::HttpResponse refused;
-        refused.status = 400;
-        refused.reason = http.error().message();
-        auto made = make_web_resource_response(environment_.Get(), refused);
-        if (!made) {
-            return static_cast<HRESULT>(made.error().code().value_or(E_FAIL));
-        }
-        return args->put_Response(made->Get());
-    }
     auto pending = std::make_shared<PendingRequest>();
     if (const HRESULT result = args->GetDeferral(&pending->deferral); FAILED(result)) {
         return result;
@@ -459,6 +496,14 @@ HRESULT EmbeddedWebview::on_web_resource_requested(
     pending->environment = environment_;
     pending->tasks = tasks_;
     pending->main_thread = main_thread_;
+    auto http = read_web_resource_request(request.Get());
+    if (!http) {
+        base::HttpResponse refused;
+        refused.status = 400;
+        refused.reason = http.error().message();
+        pending->answer(refused);
+        return S_OK;
+    }
     scheme->handle(std::move(*http), [pending](base::HttpResponse response) mutable {
         const auto tasks = pending->tasks;
         tasks->post([pending = std::move(pending), response = std::move(response)] {
@@ -468,39 +513,43 @@ HRESULT EmbeddedWebview::on_web_resource_requested(
     return S_OK;
 }
 
-base::Result<void> EmbeddedWebview::register_events() {
+void EmbeddedWebview::report(const WindowEvent& event) const {
+    if (const auto host = host_.lock()) {
+        host->report(event);
+    }
+}
+
+// Focus and fullscreen changes inside the web view, reported as the window's own.
+base::Result<void> EmbeddedWebview::register_window_events() {
     const std::weak_ptr<EmbeddedWebview> weak = weak_from_this();
-    EventRegistrationToken token{};
-    const auto report = [weak](const WindowEvent& event) {
-        if (const auto self = weak.lock()) {
-            if (const auto host = self->host_.lock()) {
-                host->report(event);
-            }
-        }
-    };
-    if (auto done =
-            check(controller_->add_GotFocus(
-                      make_callback<ICoreWebView2FocusChangedEventHandler>(
-                          [report](ICoreWebView2Controller*, IUnknown*) { report(Focused{}); })
-                          .Get(),
-                      &token),
-                  "Could not register the focus handler");
-        !done) {
-        return done;
-    }
-    if (auto done =
-            check(controller_->add_LostFocus(
-                      make_callback<ICoreWebView2FocusChangedEventHandler>(
-                          [report](ICoreWebView2Controller*, IUnknown*) { report(Unfocused{}); })
-                          .Get(),
-                      &token),
-                  "Could not register the focus handler");
-        !done) {
-        return done;
-    }
-    return check(
-        webview_->add_ContainsFullScreenElementChanged(
-            make_callback<ICoreWebView2ContainsFullScreenElementChangedEventHandler>(
+    const ComPtr<ICoreWebView2Controller> controller(controller_.get());
+    return keep_all({
+        [&] {
+            return subscribe(
+                controller, &ICoreWebView2Controller::add_GotFocus,
+                &ICoreWebView2Controller::remove_GotFocus,
+                [weak](ICoreWebView2Controller*, IUnknown*) {
+                    if (const auto self = weak.lock()) {
+                        self->report(Focused{});
+                    }
+                },
+                "Could not register the focus handler");
+        },
+        [&] {
+            return subscribe(
+                controller, &ICoreWebView2Controller::add_LostFocus,
+                &ICoreWebView2Controller::remove_LostFocus,
+                [weak](ICoreWebView2Controller*, IUnknown*) {
+                    if (const auto self = weak.lock()) {
+                        self->report(Unfocused{});
+                    }
+                },
+                "Could not register the focus handler");
+        },
+        [&] {
+            return subscribe(
+                webview_, &ICoreWebView2::add_ContainsFullScreenElementChanged,
+                &ICoreWebView2::remove_ContainsFullScreenElementChanged,
                 [weak](ICoreWebView2* sender, IUnknown*) {
                     BOOL fullscreen = FALSE;
                     if (const HRESULT result = sender->get_ContainsFullScreenElement(&fullscreen);
@@ -513,36 +562,38 @@ base::Result<void> EmbeddedWebview::register_events() {
                         }
                     }
                     return S_OK;
-                })
-                .Get(),
-            &token),
-        "Could not register the fullscreen handler");
+                },
+                "Could not register the fullscreen handler");
+        },
+    });
 }
 
-void EmbeddedWebview::register_drop_targets() {
+// Files dragged over the browser's own windows are reported as dragged over the main window; a
+// window that refuses the registration is left as it is.
+base::Result<void> EmbeddedWebview::register_drop_targets() {
     ComPtr<ICoreWebView2Controller4> controller4;
-    if (SUCCEEDED(controller_.As(&controller4))) {
+    if (SUCCEEDED(controller_->QueryInterface(IID_PPV_ARGS(&controller4)))) {
         controller4->put_AllowExternalDrop(FALSE);
     }
     const std::weak_ptr<EmbeddedWebview> weak = weak_from_this();
     drop_target_ = platform::win32::make_com_object<win32::FileDropTarget>(
-        host_window_, [weak](const WindowEvent& event) {
+        host_window_.get(), [weak](const WindowEvent& event) {
             if (const auto self = weak.lock()) {
-                if (const auto host = self->host_.lock()) {
-                    host->report(event);
-                }
+                self->report(event);
             }
         });
     EnumChildWindows(
-        host_window_,
+        host_window_.get(),
         [](HWND child, LPARAM data) -> BOOL {
             auto* self = reinterpret_cast<EmbeddedWebview*>(data);
-            if (SUCCEEDED(RegisterDragDrop(child, self->drop_target_.Get()))) {
-                self->drop_windows_.push_back(child);
+            if (auto registration = platform::win32::DropRegistration::register_target(
+                    child, self->drop_target_.Get())) {
+                self->drop_registrations_.push_back(std::move(*registration));
             }
             return TRUE;
         },
         reinterpret_cast<LPARAM>(this));
+    return {};
 }
 
 void EmbeddedWebview::fit() {
@@ -552,11 +603,10 @@ void EmbeddedWebview::fit() {
     const RECT client = client_rect_of(main_window_);
     const RECT bounds{0, 0, client.right - client.left, client.bottom - client.top};
     controller_->put_Bounds(bounds);
-    if (host_window_ != nullptr) {
-        SetWindowPos(host_window_, nullptr, 0, 0, bounds.right, bounds.bottom,
+    if (host_window_) {
+        SetWindowPos(host_window_.get(), nullptr, 0, 0, bounds.right, bounds.bottom,
                      SWP_ASYNCWINDOWPOS | SWP_NOACTIVATE | SWP_NOZORDER);
     }
-    const std::lock_guard lock(bounds_mutex_);
     size_ = {static_cast<std::uint32_t>(bounds.right), static_cast<std::uint32_t>(bounds.bottom)};
 }
 
@@ -567,21 +617,13 @@ void EmbeddedWebview::focus() {
 }
 
 void EmbeddedWebview::release() {
-    if (main_window_subclassed_) {
-        RemoveWindowSubclass(main_window_, &EmbeddedWebview::main_window_subclass, kSubclassId);
-        main_window_subclassed_ = false;
-    }
-    for (const HWND window : std::exchange(drop_windows_, {})) {
-        if (IsWindow(window)) {
-            RevokeDragDrop(window);
-        }
-    }
+    main_window_subclass_.reset();
+    subscriptions_.clear();
+    drop_registrations_.clear();
     drop_target_.Reset();
     webview_.Reset();
-    if (controller_) {
-        controller_->Close();
-        controller_.Reset();
-    }
+    controller_.reset();
+    host_window_.release();  // goes with the main window
 }
 
 std::string EmbeddedWebview::label() const {
@@ -597,7 +639,6 @@ PhysicalPosition EmbeddedWebview::position() const {
 }
 
 PhysicalSize EmbeddedWebview::size() const {
-    const std::lock_guard lock(bounds_mutex_);
     return size_;
 }
 
@@ -607,8 +648,20 @@ void EmbeddedWebview::evaluate_script(std::string script) {
     }
     tasks_->post([weak = weak_from_this(), script = std::move(script)] {
         const auto self = weak.lock();
-        if (self && self->webview_) {
-            self->webview_->ExecuteScript(platform::win32::to_wide(script).c_str(), nullptr);
+        if (!self || !self->webview_) {
+            return;
+        }
+        static constexpr const char* kFailed = "Could not run a script in the web view";
+        const auto completed =
+            make_callback<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT result, LPCWSTR) {
+                if (FAILED(result)) {
+                    report_failure(platform::win32::com_error(kFailed, result));
+                }
+            });
+        const HRESULT started = self->webview_->ExecuteScript(
+            platform::win32::to_wide(script).c_str(), completed.Get());
+        if (FAILED(started)) {
+            report_failure(platform::win32::com_error(kFailed, started));
         }
     });
 }
@@ -631,7 +684,7 @@ LRESULT CALLBACK EmbeddedWebview::host_procedure(HWND hwnd, UINT message, WPARAM
 }
 
 LRESULT CALLBACK EmbeddedWebview::main_window_subclass(HWND hwnd, UINT message, WPARAM wparam,
-                                                       LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
+                                                       LPARAM lparam, UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<EmbeddedWebview*>(data);
     switch (message) {
         case WM_SIZE:
@@ -649,10 +702,7 @@ LRESULT CALLBACK EmbeddedWebview::main_window_subclass(HWND hwnd, UINT message, 
             self->focus();
             break;
         case WM_DESTROY:
-            RemoveWindowSubclass(hwnd, &EmbeddedWebview::main_window_subclass, id);
-            self->main_window_subclassed_ = false;
-            self->release();
-            self->host_window_ = nullptr;  // goes with the main window
+            self->release();  // removes this subclass too
             break;
         default:
             break;

@@ -4,23 +4,39 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
 #include "platform/win32/task_queue.hpp"
+#include "platform/win32/unique_handle.hpp"
+#include "platform/win32/window_owners.hpp"
 #include "window/shell_scheme.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
+#include "window/win32/webview2/event_subscription.hpp"
 #include "window/win32/webview2/webview2_abi.hpp"
 #include "window/window_config.hpp"
 
 // The embedded browser in a main window: its host child window, the controller and web view,
 // the page bridge it is given and the notifications it turns into the shell's. Main thread only,
-// except evaluate_script.
+// except evaluate_script and the answers of shell scheme requests, which hand their work to the
+// main thread through the task queue.
 namespace fendrel::window::webview2 {
+
+// The browser's controller, closed when its owner lets go of it.
+struct ControllerCloser {
+    void operator()(ICoreWebView2Controller* controller) const {
+        controller->Close();
+        controller->Release();
+    }
+};
+using Controller = std::unique_ptr<ICoreWebView2Controller, ControllerCloser>;
+
+struct ScriptCompletions;
 
 struct EmbeddedWebviewSetup {
     std::string label;
@@ -37,7 +53,9 @@ class EmbeddedWebview final : public HostedWebview,
 
   public:
     // Creates the web view in the host's window and starts loading the entry's address. Pumps
-    // the thread's messages while the runtime creates the environment and the controller.
+    // the thread's messages while the runtime creates the environment and the controller and
+    // adds the page scripts. The thread must be in the single-threaded apartment start-up
+    // entered.
     static base::Result<std::shared_ptr<EmbeddedWebview>> create(const window::WindowConfig& config,
                                                                  std::weak_ptr<WebviewHost> host,
                                                                  EmbeddedWebviewSetup setup);
@@ -46,7 +64,6 @@ class EmbeddedWebview final : public HostedWebview,
                     HWND main_window, EmbeddedWebviewSetup setup);
     EmbeddedWebview(const EmbeddedWebview&) = delete;
     EmbeddedWebview& operator=(const EmbeddedWebview&) = delete;
-    ~EmbeddedWebview() override;
 
     std::string label() const override;
     std::string window_label() const override;
@@ -55,19 +72,33 @@ class EmbeddedWebview final : public HostedWebview,
     void evaluate_script(std::string script) override;
     void on_theme_changed(Theme theme) override;
 
-    HWND host_window() const { return host_window_; }
+    HWND host_window() const { return host_window_.get(); }
 
   private:
+    // The set-up, in this order.
     base::Result<void> create_host_window(bool visible);
     base::Result<void> create_controller(const window::WindowConfig& config);
-    base::Result<void> initialise(const window::WindowConfig& config);
-    base::Result<void> register_page_bridge();
-    base::Result<void> register_events();
-    void register_drop_targets();
+    base::Result<void> configure_webview(const window::WindowConfig& config);
+    base::Result<void> register_page_events();
+    base::Result<void> start_task_queue();
+    base::Result<void> install_bridge();
+    base::Result<void> navigate(const window::WindowConfig& config);
+    base::Result<void> follow_main_window();
+    base::Result<void> show(const window::WindowConfig& config);
+    base::Result<void> register_drop_targets();
+    base::Result<void> register_window_events();
+
+    base::Result<void> keep_all(
+        std::initializer_list<std::function<base::Result<EventSubscription>()>> subscribers);
+    base::Result<void> add_page_scripts(const std::vector<std::string>& scripts,
+                                        const std::shared_ptr<ScriptCompletions>& added);
+    base::Result<void> add_shell_schemes();
     void fit();
     void focus();
+    // The main window is going: everything lent to it and the browser are let go.
     void release();
     HRESULT on_web_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args);
+    void report(const WindowEvent& event) const;
 
     static LRESULT CALLBACK host_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK main_window_subclass(HWND hwnd, UINT message, WPARAM wparam,
@@ -81,16 +112,18 @@ class EmbeddedWebview final : public HostedWebview,
     EmbeddedWebviewSetup setup_;
     const DWORD main_thread_;
 
-    HWND host_window_ = nullptr;  // destroyed with the main window, or by the page
+    // Members go in reverse order: the registrations on the browser and the windows first, then
+    // the browser, then the host window (whose task subclass needs the queue until it goes).
     std::shared_ptr<platform::win32::TaskQueue> tasks_;
+    platform::win32::UniqueWindow host_window_;  // the main window takes it along when it goes
+    platform::win32::WindowSubclass task_subclass_;
     Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
-    Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
+    Controller controller_;
     Microsoft::WRL::ComPtr<ICoreWebView2> webview_;
-    std::vector<HWND> drop_windows_;
     Microsoft::WRL::ComPtr<IDropTarget> drop_target_;
-    bool main_window_subclassed_ = false;
-
-    mutable std::mutex bounds_mutex_;
+    std::vector<platform::win32::DropRegistration> drop_registrations_;
+    std::vector<EventSubscription> subscriptions_;
+    platform::win32::WindowSubclass main_window_subclass_;
     PhysicalSize size_;
 };
 

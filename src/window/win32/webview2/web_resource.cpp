@@ -135,4 +135,27 @@ base::Result<ComPtr<ICoreWebView2WebResourceResponse>> make_web_resource_respons
     return made;
 }
 
+base::Result<void> put_web_resource_response(ICoreWebView2Environment* environment,
+                                             ICoreWebView2WebResourceRequestedEventArgs* args,
+                                             const base::HttpResponse& response,
+                                             std::string* replaced_because) {
+    auto made = make_web_resource_response(environment, response);
+    if (!made) {
+        *replaced_because = made.error().message();
+        ComPtr<ICoreWebView2WebResourceResponse> bare;
+        const HRESULT result = environment->CreateWebResourceResponse(
+            nullptr, 500, L"Internal Server Error", L"", &bare);
+        if (FAILED(result) || !bare) {
+            return std::unexpected(platform::win32::com_error(
+                "Could not create a bare WebView2 response", FAILED(result) ? result : E_POINTER));
+        }
+        made = std::move(bare);
+    }
+    if (const HRESULT result = args->put_Response(made->Get()); FAILED(result)) {
+        return std::unexpected(
+            platform::win32::com_error("Could not set the WebView2 response", result));
+    }
+    return {};
+}
+
 }  // namespace fendrel::window::webview2

@@ -26,4 +26,11 @@ std::wstring response_header_text(const base::HeaderMap& headers);
 base::Result<Microsoft::WRL::ComPtr<ICoreWebView2WebResourceResponse>> make_web_resource_response(
     ICoreWebView2Environment* environment, const base::HttpResponse& response);
 
+// Sets the answer of a request. An answer the browser will not take is replaced by a bare 500,
+// without headers or body; the error says why. Fails only when not even that could be set.
+base::Result<void> put_web_resource_response(ICoreWebView2Environment* environment,
+                                             ICoreWebView2WebResourceRequestedEventArgs* args,
+                                             const base::HttpResponse& response,
+                                             std::string* replaced_because);
+
 }  // namespace fendrel::window::webview2
