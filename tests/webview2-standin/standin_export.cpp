@@ -102,7 +102,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
             held->Invoke(failure, nullptr);
             return;
         }
-        const auto environment = platform::win32::make_com_object<Environment>(folder);
+        const auto environment = fendrel::platform::win32::make_com_object<Environment>(folder);
         held->Invoke(S_OK, environment.Get());
     });
     return S_OK;

@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include "bridge/modules/event_module.hpp"
 #include "platform/win32/ole_apartment.hpp"
 
 namespace fendrel::app::win32 {
