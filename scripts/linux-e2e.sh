@@ -5,15 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-cmake --preset linux-e2e >/dev/null
-if ! cmake --build build/linux-e2e --target help | grep -q '^fendrel:'; then
-    echo "SKIPPED: this tree builds no Linux fendrel executable yet" >&2
-    exit 0
-fi
-cmake --build --preset linux-e2e
-# The newest one: a tree built before the sources moved may still hold an old copy elsewhere.
-exe=$(find build/linux-e2e/src -name fendrel -type f -perm -u+x -printf '%T@ %p\n' |
-      sort -n | tail -n 1 | cut -d' ' -f2-)
-[ -n "$exe" ] || { echo "no fendrel executable in build/linux-e2e" >&2; exit 1; }
+# The native tree's test shell is the product's entry point built with the test hooks: no
+# second build tree is needed.
+cmake --preset native >/dev/null
+cmake --build --preset native --target fendrel_test_shell raw_engine
+exe=build/native/tests/smoke/fendrel_test_shell
 exec tests/linux/on_xvfb.sh python3 tests/linux/e2e.py --exe "$exe" \
-    --raw-engine build/linux-e2e/benchmarks/raw_engine/raw_engine "$@"
+    --raw-engine build/native/benchmarks/raw_engine/raw_engine "$@"
