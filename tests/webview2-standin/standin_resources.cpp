@@ -126,6 +126,11 @@ HRESULT Deferral::Complete() {
     return S_OK;
 }
 
+// Deferred requests whose answer the stand-in still waits for before closing the window.
+namespace {
+std::atomic<int> deferred_unanswered{0};
+}  // namespace
+
 HRESULT WebResourceRequestedEventArgs::get_Request(ICoreWebView2WebResourceRequest** request) {
     return hand_out(request_, request);
 }
@@ -160,10 +165,6 @@ HRESULT WebResourceRequestedEventArgs::get_ResourceContext(
     COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) {
     return read(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH, context);
 }
-
-namespace {
-std::atomic<int> deferred_unanswered{0};
-}  // namespace
 
 int unanswered_requests() {
     return deferred_unanswered.load();
