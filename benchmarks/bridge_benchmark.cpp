@@ -1,88 +1,43 @@
 // The request path of the page bridge: decoding, dispatch and the answer, for a small refused
-// request on each carrier and for large byte bodies, each next to a plain copy of the same bytes.
+// request on each carrier (with its allocations) and for large byte bodies, each next to a plain
+// copy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
-#include <string>
 
-#include "base/glob.hpp"
-#include "bridge/access_policy.hpp"
-#include "bridge/channel.hpp"
-#include "bridge/invoke_key.hpp"
-#include "bridge/message_handler.hpp"
-#include "bridge/scheme_handler.hpp"
-#include "unit/bridge/fake_windows.hpp"
+#include "allocation_counter.hpp"
+#include "request_fixture.hpp"
 
 namespace {
 
 using namespace fendrel;
+using benchmarks::Bridge;
 
-// Answers with the request body it was given, moved.
-class EchoModule final : public bridge::Module {
-  public:
-    std::string_view name() const override { return "bench"; }
-    bridge::HandleResult handle(bridge::InvokeRequest request, bridge::Responder responder,
-                                const bridge::Invocation&) override {
-        if (auto* bytes = std::get_if<base::Bytes>(&request.body))
-            std::move(responder)(bridge::BytesAnswer{std::move(*bytes)});
-        else
-            std::move(responder).reject("bytes expected");
-        return bridge::Handled{};
-    }
-};
-
-struct Bridge {
-    Bridge() {
-        windows->add_window("main");
-        webview = windows->add_webview("main", "main");
-        auto policy = bridge::build_access_policy();
-        policy->allowed_commands["plugin:bench|echo"].push_back(bridge::GrantRow{
-            bridge::LocalContext{}, {*base::Glob::compile("main")}, {}, std::nullopt});
-        auto modules = std::make_shared<bridge::ModuleRegistry>();
-        (void)modules->add(std::make_shared<EchoModule>());
-        (void)modules->add(std::make_shared<bridge::ChannelModule>(channels));
-        dispatcher = std::make_shared<bridge::Dispatcher>(
-            key, std::make_shared<const bridge::AccessPolicy>(std::move(*policy)), modules, nullptr,
-            std::make_shared<bridge::OriginClassifier>());
-    }
-
-    base::HttpRequest request(std::string url, std::string origin, std::string type) const {
-        base::HttpRequest http;
-        http.method = "POST";
-        http.url = std::move(url);
-        http.headers.append("Content-Type", std::move(type));
-        http.headers.append("Sorel-Callback", "3735928559");
-        http.headers.append("Sorel-Error", "3405691582");
-        http.headers.append("Sorel-Invoke-Key", key);
-        http.headers.append("Origin", std::move(origin));
-        http.headers.append("Accept", "*/*");
-        return http;
-    }
-
-    std::string key = *bridge::generate_invoke_key();
-    std::shared_ptr<bridge::testing::FakeWindowRegistry> windows =
-        std::make_shared<bridge::testing::FakeWindowRegistry>();
-    std::shared_ptr<bridge::testing::FakeWebview> webview;
-    std::shared_ptr<bridge::ChannelDataQueue> channels =
-        std::make_shared<bridge::ChannelDataQueue>();
-    std::shared_ptr<bridge::Dispatcher> dispatcher;
-};
+void report_allocations(benchmark::State& state, std::uint64_t before) {
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(benchmarks::allocation_count() - before),
+                           benchmark::Counter::kAvgIterations);
+}
 
 void SchemeRemoteRefusal(benchmark::State& state) {
     Bridge b;
     const bridge::SchemeHandler handler("main", b.dispatcher, b.windows);
-    const base::HttpRequest model = b.request("http://ipc.localhost/plugin%3Awindow%7Ctitle",
-                                              "https://app.fendrel.org", "application/json");
+    const base::HttpRequest model = benchmarks::small_scheme_request(b);
+    // The copy of the request stands for the carrier building it from the platform's request,
+    // so it is timed; its allocations are the carrier's, and are not counted.
     base::HttpResponse response;
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         base::HttpRequest request = model;
-        request.body = {'{', '}'};
+        const std::uint64_t before = benchmarks::allocation_count();
         handler.handle(std::move(request), bridge::HttpResponder([&](base::HttpResponse r) {
                            response = std::move(r);
                        }));
         benchmark::DoNotOptimize(response.body.data());
+        allocations += benchmarks::allocation_count() - before;
     }
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     if (response.status != 200 || response.headers.get("Sorel-Response") != "error")
         state.SkipWithError("the request was not refused");
 }
@@ -91,19 +46,14 @@ BENCHMARK(SchemeRemoteRefusal);
 void MessageRemoteRefusal(benchmark::State& state) {
     Bridge b;
     const bridge::MessageHandler handler("main", b.dispatcher, b.channels, b.windows);
-    const std::string text = nlohmann::json{
-        {"cmd", "plugin:window|title"},
-        {"callback", 3735928559u},
-        {"error", 3405691582u},
-        {"options", {{"customProtocolIpcBlocked", true}}},
-        {"payload", nlohmann::json::object()},
-        {"__SOREL_INVOKE_KEY__",
-         b.key}}.dump();
+    const std::string text = benchmarks::small_page_message(b);
     benchmark::IterationCount evaluated = 0;
+    const std::uint64_t before = benchmarks::allocation_count();
     for (auto _ : state) {
-        handler.handle(text, "https://app.fendrel.org/login");
+        handler.handle(text, benchmarks::kRemotePage);
         evaluated += static_cast<benchmark::IterationCount>(b.webview->take_scripts().size());
     }
+    report_allocations(state, before);
     if (evaluated != state.iterations())
         state.SkipWithError("the message was not answered");
 }

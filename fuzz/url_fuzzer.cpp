@@ -1,6 +1,7 @@
 // The URL parser: whatever it accepts, with or without a base, serialises to an href that parses
 // again to the very same URL (the URL Standard makes serialising and re-parsing idempotent), whose
-// getters agree with the href, and which works as a base for the empty reference.
+// getters agree with the href, and which works as a base for the empty reference. The parser's
+// shortcut for common addresses gives exactly what its states give.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "base/url.hpp"
+#include "base/url_parser.hpp"
 #include "support/check.hpp"
 #include "support/framing.hpp"
 
@@ -107,6 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parts.base && !base_url)
         return 0;
     auto url = base::Url::parse(parts.input, base_url ? &*base_url : nullptr);
+    if (auto shortcut = base::url_parser_detail::parse_common_shape(parts.input)) {
+        auto by_states =
+            base::url_parser_detail::parse_by_states(parts.input, base_url ? &*base_url : nullptr);
+        FENDREL_FUZZ_CHECK(by_states.has_value(), "the shortcut accepts what the states refuse: " +
+                                                      printable(parts.input));
+        check_same(*shortcut, *by_states, "shortcut and states");
+    }
     if (url)
         check_url(*url);
     else

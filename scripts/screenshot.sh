@@ -2,8 +2,12 @@
 # Starts fendrel.exe under Wine inside Xvfb, waits for it to show its main window and saves a PNG
 # of the screen, then ends the program it started.
 #   scripts/screenshot.sh [output.png] [fendrel.exe]
+#   scripts/screenshot.sh --linux [output.png]   the Linux window showing the demo sign-in page
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ "${1:-}" = --linux ]; then
+    exec "$root/scripts/demo.sh" --screenshot "${2:-$root/build/screenshot-linux.png}"
+fi
 out=${1:-$root/build/screenshot.png}
 exe=${2:-$root/build/windows/src/window/win32/fendrel.exe}
 

@@ -5,13 +5,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
     cmake ninja-build g++ pkg-config ccache   # native build
-    googletest nlohmann-json3-dev libbenchmark-dev
+    googletest nlohmann-json3-dev libbenchmark-dev valgrind
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils          # Windows tests under Wine, windows under Xvfb
     icoutils imagemagick python3              # icon resources: build and inspect; file checks
     clang-19 libclang-rt-19-dev               # fuzzing
     clang-format-19                           # the format check
     chromium nodejs npm                       # page scripts in a real engine
+    nsis wixl osslsigncode openssl python3-olefile   # Windows setup, MSI, signatures
+    libgtk-3-dev libwebkit2gtk-4.1-dev        # the Linux build
+    openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
 )
 
 missing=()

@@ -38,13 +38,23 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     ctest --preset windows -j 2'
 wineserver -k 2>/dev/null || true
 
-step "benchmark of the request path (figures, not a pass/fail test)"
+step "shipping artefacts: signatures; setup and MSI installed, upgraded, removed under Wine"
+tests/packaging/run_windows.sh
+
+step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"
 build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
+
+step "instructions of one small request and one URL parse, counted by callgrind (figures)"
+scripts/callgrind.sh build/native
 
 if [ -f tests/js/package.json ]; then
     step "page scripts in headless Chromium"
     (cd tests/js && FENDREL_BUILD_DIR="$root/build/native" node --test)
 fi
+
+step "Linux shell end to end under Xvfb and openbox; its figures beside the raw engine's"
+# A 30-second idle window keeps the step short; the figure is scaled to a minute.
+scripts/linux-e2e.sh --idle-seconds 30
 
 step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
 cmake --preset asan >/dev/null

@@ -30,12 +30,13 @@ std::optional<base::Url> asset_base(const Settings& settings) {
 
 }  // namespace
 
-base::Result<AppBuilder> create_app_builder() {
+base::Result<AppBuilder> create_app_builder(const bridge::PlatformProfile& platform) {
     base::Result<std::string> key = bridge::generate_invoke_key();
     if (!key)
         return std::unexpected(key.error());
     AppBuilder builder;
-    builder.request_transport = bridge::render_request_transport(*key);
+    builder.platform = platform;
+    builder.request_transport = bridge::render_request_transport(*key, platform.os_name);
     builder.invoke_key = std::move(*key);
     builder.command_handler = decline_every_command;
     builder.setup = [] { return base::Result<void>(); };
@@ -57,6 +58,7 @@ base::Result<std::shared_ptr<bridge::PageBridge>> build_page_bridge(AppBuilder b
                                 : bridge::PrototypeFreeze::off,
         .assets = std::make_shared<const bridge::EmbeddedAssets>(builtins.assets),
         .windows = platform.windows,
+        .platform = builder.platform,
     });
 
     auto events = std::make_shared<bridge::EventModule>(platform.windows);
@@ -69,7 +71,7 @@ base::Result<std::shared_ptr<bridge::PageBridge>> build_page_bridge(AppBuilder b
     std::vector<std::shared_ptr<bridge::Module>> modules{
         std::make_shared<bridge::PathModule>(settings.identifier, platform.paths),
         events,
-        std::make_shared<bridge::WindowModule>(platform.windows),
+        std::make_shared<bridge::WindowModule>(platform.windows, builder.platform.os_name),
         std::make_shared<bridge::WebviewModule>(platform.windows),
         std::make_shared<bridge::AppModule>(info),
         std::make_shared<bridge::CommandlessModule>("resources"),

@@ -20,6 +20,8 @@ enum class DeviceEventFilter { always, unfocused, never };
 
 // The start-up defaults the application is built from. The program changes none of them.
 struct AppBuilder {
+    // The engine the page bridge talks to.
+    bridge::PlatformProfile platform = bridge::this_platform();
     // The per-run secret every page request must carry; never written outside the process.
     std::string invoke_key;
     // The request transport page script, rendered with the key.
@@ -35,7 +37,8 @@ struct AppBuilder {
 };
 
 // Draws the invoke key and renders the request transport script, once per run.
-base::Result<AppBuilder> create_app_builder();
+base::Result<AppBuilder> create_app_builder(
+    const bridge::PlatformProfile& platform = bridge::this_platform());
 
 // What the built-in modules need from the platform.
 struct BridgePlatform {

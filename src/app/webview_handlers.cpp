@@ -11,7 +11,8 @@ window::WebviewHandlers webview_handlers(const bridge::PageBridge& bridge,
                                          const std::string& webview_label,
                                          bridge::ContentProtocol protocol) {
     window::WebviewHandlers handlers;
-    handlers.message_channel_script = std::string(bridge::ipc_object_script());
+    handlers.message_channel_script =
+        std::string(bridge::ipc_object_script(bridge.platform().message_channel));
     for (bridge::PageScript& script : bridge.page_scripts(window_label, webview_label, protocol)) {
         handlers.page_scripts.push_back(std::move(script.text));
     }

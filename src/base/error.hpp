@@ -26,10 +26,19 @@ class Error {
     // The form written to standard error: the message, then where it arose.
     std::string diagnostic() const;
 
+    // A fatal error whose message is already the whole line its report is to carry: callers
+    // pass it up as it stands, without a context of their own in front.
+    Error&& as_complete_report() && {
+        complete_report_ = true;
+        return std::move(*this);
+    }
+    bool is_complete_report() const { return complete_report_; }
+
   private:
     std::string message_;
     std::source_location where_;
     std::optional<std::int64_t> code_;
+    bool complete_report_ = false;
 };
 
 template <class T>

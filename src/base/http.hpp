@@ -31,6 +31,8 @@ class HeaderMap {
     // Returns how many entries were removed.
     std::size_t erase(std::string_view name);
 
+    // Room for that many entries, so that a map built field by field grows once.
+    void reserve(std::size_t entries) { entries_.reserve(entries); }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const_iterator begin() const { return entries_.begin(); }

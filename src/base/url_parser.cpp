@@ -1,15 +1,25 @@
-// The basic URL parser of the URL Standard (https://url.spec.whatwg.org/#concept-basic-url-parser),
-// without state override. Each state below is the standard's, in its order; the input is worked
-// through as UTF-8 bytes (the code points that steer the machine are all ASCII, and UTF-8
-// percent-encoding a code point is percent-encoding each of its bytes).
+// The basic URL parser of the URL Standard, and its URL serializer.
 //
-// Allocation: the components are collected in per-thread scratch strings that keep their
-// capacity, then written once into the URL's single href string. A parse allocates that string
-// and, for a domain or opaque host longer than the small-string buffer, the host record.
+// The states are the standard's, in its order, each with its steps in the standard's words.
+// NOTE: there is no state override (the setters are left out); the input is worked through as
+// UTF-8 bytes, as the code points that steer the machine are all ASCII and UTF-8
+// percent-encoding a code point is percent-encoding each of its bytes; ill-formed UTF-8 is
+// read as U+FFFD first, as the standard's UTF-8 decoding of the input would.
+//
+// Allocation: the components are collected in scratch strings of the parse (short ones stay in
+// their small-string buffers), then written once into the URL's single href string. A parse
+// allocates that string and, for a domain or opaque host longer than the small-string buffer,
+// the host record. The common shape of absolute address takes a shortcut that writes the href
+// straight from the input (see parse_common_shape).
+
+#include "base/url_parser.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,13 +65,13 @@ struct Scratch {
     std::string scheme, username, password, path, query, fragment, buffer;
 };
 
-bool is_ascii_alpha(int c) {
+constexpr bool is_ascii_alpha(int c) {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
 }
-bool is_ascii_digit(int c) {
+constexpr bool is_ascii_digit(int c) {
     return c >= '0' && c <= '9';
 }
-char to_lower(int c) {
+constexpr char to_lower(int c) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
 }
 
@@ -177,23 +187,224 @@ bool replace_ill_formed_utf8(std::string_view in, std::string& out) {
 class UrlBuilder {
   public:
     static Result<Url> parse(std::string_view raw, const Url* base);
+    static std::optional<Url> parse_common_shape(std::string_view input);
 };
 
 Result<Url> Url::parse(std::string_view input, const Url* base) {
+    if (std::optional<Url> url = UrlBuilder::parse_common_shape(input))
+        return std::move(*url);
     return UrlBuilder::parse(input, base);
 }
 
+Result<Url> url_parser_detail::parse_by_states(std::string_view input, const Url* base) {
+    return UrlBuilder::parse(input, base);
+}
+
+std::optional<Url> url_parser_detail::parse_common_shape(std::string_view input) {
+    return UrlBuilder::parse_common_shape(input);
+}
+
+namespace {
+
+// What a byte may be in each part of an address of the common shape.
+enum ByteClass : std::uint8_t {
+    scheme_byte = 1 << 0,    // ASCII alphanumeric, "+", "-", "."
+    domain_byte = 1 << 1,    // ASCII alphanumeric, "-", "."
+    path_byte = 1 << 2,      // visible ASCII outside the path percent-encode set, not "/", "\"
+    query_byte = 1 << 3,     // visible ASCII outside the special-query percent-encode set
+    fragment_byte = 1 << 4,  // visible ASCII outside the fragment percent-encode set
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned b = 0x21; b < 0x7F; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const bool alphanumeric = is_ascii_alpha(c) || is_ascii_digit(c);
+        std::uint8_t cls = 0;
+        if (alphanumeric || c == '+' || c == '-' || c == '.')
+            cls |= scheme_byte;
+        if (alphanumeric || c == '-' || c == '.')
+            cls |= domain_byte;
+        if (c != '/' && c != '\\' && c != '?' && c != '#' && c != '"' && c != '<' && c != '>' &&
+            c != '^' && c != '`' && c != '{' && c != '}')
+            cls |= path_byte;
+        if (c != '#' && c != '"' && c != '<' && c != '>' && c != '\'')
+            cls |= query_byte;
+        if (c != '"' && c != '<' && c != '>' && c != '`')
+            cls |= fragment_byte;
+        classes[b] = cls;
+    }
+    return classes;
+}();
+
+bool has_class(char c, ByteClass cls) {
+    return (kByteClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// The last label of a domain that could be a number makes the host an IPv4 address.
+bool may_end_in_a_number(std::string_view domain) {
+    const std::size_t dot = domain.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
+    return last.empty() || is_ascii_digit(static_cast<unsigned char>(last.front()));
+}
+
+bool has_xn_label(std::string_view domain) {
+    for (std::size_t start = 0;;) {
+        const std::string_view label = domain.substr(start, 4);
+        if (label.size() == 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+            label[2] == '-' && label[3] == '-') {
+            return true;
+        }
+        const std::size_t dot = domain.find('.', start);
+        if (dot == std::string_view::npos)
+            return false;
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+// OPTIMIZATION: nearly every address a page or a request uses has one shape: a special scheme
+// other than file, "//", an ASCII domain, perhaps a port, then a path, query and fragment with
+// nothing to remove, percent-encode or resolve. For those, the states below would only copy the
+// input and lower-case its scheme and domain; this does that in one pass and writes the href
+// once. Anything else (a base needed, credentials, an IP address, tabs, spaces, dot segments,
+// bytes to encode, non-ASCII, ...) returns nullopt and goes through the states.
+std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
+    const std::size_t n = input.size();
+    // Scheme: an ASCII alpha, then scheme bytes up to ":", followed by "//" and no third slash.
+    std::size_t colon = 0;
+    if (n == 0 || !is_ascii_alpha(static_cast<unsigned char>(input[0])))
+        return std::nullopt;
+    while (colon < n && has_class(input[colon], scheme_byte))
+        ++colon;
+    if (colon + 2 >= n || input[colon] != ':' || input[colon + 1] != '/' ||
+        input[colon + 2] != '/') {
+        return std::nullopt;
+    }
+    char scheme[6];
+    if (colon > sizeof scheme - 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < colon; ++i)
+        scheme[i] = to_lower(static_cast<unsigned char>(input[i]));
+    const std::string_view scheme_text(scheme, colon);
+    if (!is_special_scheme(scheme_text) || scheme_text == "file")
+        return std::nullopt;
+
+    // Host: domain bytes up to ":", "/", "?", "#" or the end.
+    const std::size_t host_begin = colon + 3;
+    std::size_t p = host_begin;
+    while (p < n && has_class(input[p], domain_byte))
+        ++p;
+    const std::string_view domain = input.substr(host_begin, p - host_begin);
+    if (domain.empty() || may_end_in_a_number(domain) || has_xn_label(domain))
+        return std::nullopt;
+
+    // Port: ASCII digits, at most 65535; the scheme's default is no port.
+    std::optional<std::uint16_t> port;
+    if (p < n && input[p] == ':') {
+        std::uint32_t value = 0;
+        std::size_t digits = 0;
+        for (++p; p < n && is_ascii_digit(static_cast<unsigned char>(input[p])); ++p, ++digits) {
+            value = value * 10 + static_cast<std::uint32_t>(input[p] - '0');
+            if (value > 65535)
+                return std::nullopt;
+        }
+        if (digits != 0 && default_port(scheme_text) != value)
+            port = static_cast<std::uint16_t>(value);
+    }
+    if (p < n && input[p] != '/' && input[p] != '?' && input[p] != '#')
+        return std::nullopt;
+
+    // Path: segments of path bytes, none of them a dot segment.
+    const std::size_t path_begin = p;
+    while (p < n && input[p] == '/') {
+        const std::size_t segment_begin = ++p;
+        while (p < n && has_class(input[p], path_byte))
+            ++p;
+        const std::string_view segment = input.substr(segment_begin, p - segment_begin);
+        if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') &&
+            (is_single_dot_segment(segment) || is_double_dot_segment(segment))) {
+            return std::nullopt;
+        }
+    }
+    const std::size_t path_end = p;
+    if (p < n && input[p] != '?' && input[p] != '#')
+        return std::nullopt;
+
+    // Query and fragment: bytes that their percent-encode sets leave alone.
+    std::size_t query_begin = Url::npos;
+    if (p < n && input[p] == '?') {
+        query_begin = p;
+        for (++p; p < n && has_class(input[p], query_byte);)
+            ++p;
+    }
+    std::size_t fragment_begin = Url::npos;
+    if (p < n && input[p] == '#') {
+        fragment_begin = p;
+        for (++p; p < n && has_class(input[p], fragment_byte);)
+            ++p;
+    }
+    if (p != n)
+        return std::nullopt;
+
+    // The href: lower-case scheme and domain, the port if any, an empty path as "/", and the
+    // rest as it is.
+    char port_text[5];
+    std::size_t port_size = 0;
+    if (port)
+        port_size = static_cast<std::size_t>(
+            std::to_chars(port_text, port_text + sizeof port_text, *port).ptr - port_text);
+    const bool empty_path = path_begin == path_end;
+    const std::size_t host_end = host_begin + domain.size();
+    const std::size_t path_at = host_end + (port ? 1 + port_size : 0);
+    // Where the input from the path on moves to in the href: it may move back, as a default or
+    // zero-padded port gets shorter (unsigned arithmetic wraps, and the sums come out right).
+    const std::size_t shift = path_at + (empty_path ? 1 : 0) - path_begin;
+    Url url;
+    std::string& href = url.href_;
+    href.resize(n + shift);
+    char* out = href.data();
+    std::memcpy(out, scheme, colon);
+    std::memcpy(out + colon, "://", 3);
+    for (std::size_t i = 0; i < domain.size(); ++i)
+        out[host_begin + i] = to_lower(static_cast<unsigned char>(domain[i]));
+    if (port) {
+        out[host_end] = ':';
+        std::memcpy(out + host_end + 1, port_text, port_size);
+    }
+    if (empty_path)
+        out[path_at] = '/';
+    std::memcpy(out + path_begin + shift, input.data() + path_begin, n - path_begin);
+
+    url.scheme_end_ = colon;
+    url.username_begin_ = url.username_end_ = url.password_begin_ = url.password_end_ =
+        url.host_begin_ = host_begin;
+    url.host_end_ = host_end;
+    url.path_begin_ = path_at;
+    url.path_end_ = path_end + shift;
+    url.query_begin_ = query_begin == Url::npos ? Url::npos : query_begin + shift;
+    url.fragment_begin_ = fragment_begin == Url::npos ? Url::npos : fragment_begin + shift;
+    url.host_ = Host{Domain{href.substr(host_begin, host_end - host_begin)}};
+    url.port_ = port;
+    url.special_ = true;
+    url.opaque_path_ = false;
+    return url;
+}
+
+// https://url.spec.whatwg.org/#concept-basic-url-parser
 Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
     Scratch s;
     auto fail = [](std::string_view why) -> Result<Url> {
         return std::unexpected(Error(std::string(why)));
     };
 
-    // Input as scalar values: ill-formed UTF-8 read as U+FFFD.
+    // The input as scalar values: ill-formed UTF-8 read as U+FFFD.
     std::string_view input = raw;
     if (replace_ill_formed_utf8(input, s.decoded))
         input = s.decoded;
-    // Leading and trailing C0 control or space removed; then every ASCII tab or newline.
+    // Remove any leading and trailing C0 control or space from input. Remove all ASCII tab or
+    // newline from input.
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
         input.remove_prefix(1);
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
@@ -220,6 +431,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
     bool special = false, opaque_path = false, has_query = false, has_fragment = false;
     bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
 
+    // https://url.spec.whatwg.org/#shorten-a-urls-path
+    // If url's scheme is "file", path's size is 1, and path[0] is a normalized Windows drive
+    // letter, then return. Remove path's last item, if any.
     auto shorten_path = [&] {
         if (scheme == "file" && path.size() == 3 &&
             first_segment_is_normalized_drive_letter(path)) {
@@ -270,6 +484,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
         const int c = at(p);
         switch (state) {
             case State::scheme_start:
+                // https://url.spec.whatwg.org/#scheme-start-state
+                // If c is an ASCII alpha, append c, lowercased, to buffer, and set state to scheme
+                // state. Otherwise, set state to no scheme state and decrease pointer by 1.
                 if (is_ascii_alpha(c)) {
                     buffer.push_back(to_lower(c));
                     state = State::scheme;
@@ -280,6 +497,16 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::scheme:
+                // https://url.spec.whatwg.org/#scheme-state
+                // If c is an ASCII alphanumeric, "+", "-" or ".", append c, lowercased, to buffer.
+                // Otherwise, if c is ":", set url's scheme to buffer and buffer to the empty
+                // string; then the next state is: file state for "file"; special relative or
+                // authority state when url is special and base's scheme is url's scheme; special
+                // authority slashes state when url is special; path or authority state (increasing
+                // pointer by 1) when remaining starts with "/"; otherwise url's path is the empty
+                // string and the state is opaque path state. Otherwise, set buffer to the empty
+                // string, state to no scheme state, and start over (from the first code point in
+                // input).
                 if (c != kEof &&
                     (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.')) {
                     buffer.push_back(to_lower(c));
@@ -309,6 +536,13 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::no_scheme:
+                // https://url.spec.whatwg.org/#no-scheme-state
+                // If base is null, or base has an opaque path and c is not "#", return failure.
+                // Otherwise, if base has an opaque path and c is "#", set url's scheme, path and
+                // query to base's, url's fragment to the empty string, and state to fragment state.
+                // Otherwise, if base's scheme is not "file", set state to relative state and
+                // decrease pointer by 1. Otherwise, set state to file state and decrease pointer
+                // by 1.
                 if (base == nullptr)
                     return fail("relative URL without a base");
                 if (base->opaque_path_ && c != '#') {
@@ -332,6 +566,10 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::special_relative_or_authority:
+                // https://url.spec.whatwg.org/#special-relative-or-authority-state
+                // If c is "/" and remaining starts with "/", set state to special authority ignore
+                // slashes state and increase pointer by 1. Otherwise, set state to relative state
+                // and decrease pointer by 1.
                 if (c == '/' && at(p + 1) == '/') {
                     state = State::special_authority_ignore_slashes;
                     ++p;
@@ -342,6 +580,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::path_or_authority:
+                // https://url.spec.whatwg.org/#path-or-authority-state
+                // If c is "/", set state to authority state. Otherwise, set state to path state and
+                // decrease pointer by 1.
                 if (c == '/') {
                     state = State::authority;
                 } else {
@@ -351,6 +592,14 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::relative:
+                // https://url.spec.whatwg.org/#relative-state
+                // Set url's scheme to base's scheme. If c is "/" (or "\" when url is special), set
+                // state to relative slash state. Otherwise, set url's username, password, host,
+                // port, path and query to base's; then if c is "?", set url's query to the empty
+                // string and state to query state; if c is "#", set url's fragment to the empty
+                // string and state to fragment state; otherwise, if c is not the EOF code point,
+                // set url's query to null, shorten url's path, set state to path state and decrease
+                // pointer by 1.
                 scheme = base->scheme();
                 special = base->special_;
                 if (c == '/' || (special && c == '\\')) {
@@ -376,6 +625,11 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::relative_slash:
+                // https://url.spec.whatwg.org/#relative-slash-state
+                // If url is special and c is "/" or "\", set state to special authority ignore
+                // slashes state. Otherwise, if c is "/", set state to authority state. Otherwise,
+                // set url's username, password, host and port to base's, state to path state, and
+                // decrease pointer by 1.
                 if (special && (c == '/' || c == '\\')) {
                     state = State::special_authority_ignore_slashes;
                 } else if (c == '/') {
@@ -388,6 +642,10 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::special_authority_slashes:
+                // https://url.spec.whatwg.org/#special-authority-slashes-state
+                // If c is "/" and remaining starts with "/", set state to special authority ignore
+                // slashes state and increase pointer by 1. Otherwise, set state to special
+                // authority ignore slashes state and decrease pointer by 1.
                 state = State::special_authority_ignore_slashes;
                 if (c == '/' && at(p + 1) == '/') {
                     ++p;
@@ -397,6 +655,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::special_authority_ignore_slashes:
+                // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
+                // If c is neither "/" nor "\", set state to authority state and decrease pointer
+                // by 1.
                 if (c != '/' && c != '\\') {
                     state = State::authority;
                     --p;
@@ -404,6 +665,17 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::authority:
+                // https://url.spec.whatwg.org/#authority-state
+                // If c is "@": if atSignSeen is true, prepend "%40" to buffer; set atSignSeen to
+                // true; for each code point in buffer, the first ":" sets passwordTokenSeen, and
+                // every other code point is UTF-8 percent-encoded with the userinfo percent-encode
+                // set and appended to url's password when passwordTokenSeen is true, else to url's
+                // username; set buffer to the empty string. Otherwise, if c is the EOF code point,
+                // "/", "?" or "#" (or "\" when url is special): if atSignSeen is true and buffer is
+                // the empty string, return failure; decrease pointer by buffer's code point length
+                // + 1, set buffer to the empty string and state to host state. Otherwise, append c
+                // to buffer. NOTE: "%40" goes straight to the component that the earlier buffer
+                // ended in, which is where prepending it to the buffer would put it.
                 if (c == '@') {
                     if (at_sign_seen)
                         (password_token_seen ? password : username) += "%40";
@@ -431,6 +703,15 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::host:
+                // https://url.spec.whatwg.org/#host-state
+                // If c is ":" and insideBrackets is false: if buffer is the empty string, return
+                // failure; let host be the result of host parsing buffer with url is not special;
+                // if host is failure, return failure; set url's host to host, buffer to the empty
+                // string and state to port state. Otherwise, if c is the EOF code point, "/", "?"
+                // or "#" (or "\" when url is special): decrease pointer by 1; if url is special and
+                // buffer is the empty string, return failure; host parse buffer as above, set url's
+                // host, buffer to the empty string and state to path start state. Otherwise, "["
+                // sets insideBrackets to true, "]" sets it to false, and c is appended to buffer.
                 if (c == ':' && !inside_brackets) {
                     if (buffer.empty())
                         return fail("host is missing");
@@ -461,6 +742,14 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::port:
+                // https://url.spec.whatwg.org/#port-state
+                // If c is an ASCII digit, append c to buffer.
+                // Otherwise, if c is the EOF code point, "/", "?" or "#" (or "\" when url is
+                // special): if buffer is not the empty string, let port be its value in radix-10;
+                // if port is greater than 2^16 - 1, return failure; set url's port to null if port
+                // is url's scheme's default port, otherwise to port; set buffer to the empty
+                // string. Set state to path start state and decrease pointer by 1. Otherwise,
+                // return failure.
                 if (is_ascii_digit(c)) {
                     buffer.push_back(static_cast<char>(c));
                 } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
@@ -488,6 +777,17 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::file:
+                // https://url.spec.whatwg.org/#file-state
+                // Set url's scheme to "file" and url's host to the empty string.
+                // If c is "/" or "\", set state to file slash state.
+                // Otherwise, if base is non-null and base's scheme is "file": set url's host, path
+                // and query to base's; then if c is "?", set url's query to the empty string and
+                // state to query state; if c is "#", set url's fragment to the empty string and
+                // state to fragment state; otherwise, if c is not the EOF code point, set url's
+                // query to null, shorten url's path unless the code point substring from pointer to
+                // the end of input starts with a Windows drive letter (then set url's path to the
+                // empty list), set state to path state and decrease pointer by 1. Otherwise, set
+                // state to path state and decrease pointer by 1.
                 scheme = "file";
                 special = true;
                 host = EmptyHost{};
@@ -522,6 +822,13 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::file_slash:
+                // https://url.spec.whatwg.org/#file-slash-state
+                // If c is "/" or "\", set state to file host state.
+                // Otherwise: if base is non-null and base's scheme is "file", set url's host to
+                // base's host, and, if the code point substring from pointer to the end of input
+                // does not start with a Windows drive letter and base's path[0] is a normalized
+                // Windows drive letter, append base's path[0] to url's path. Set state to path
+                // state and decrease pointer by 1.
                 if (c == '/' || c == '\\') {
                     state = State::file_host;
                 } else {
@@ -540,6 +847,15 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::file_host:
+                // https://url.spec.whatwg.org/#file-host-state
+                // If c is the EOF code point, "/", "\", "?" or "#", decrease pointer by 1 and then:
+                // if buffer is a Windows drive letter, set state to path state (the Windows drive
+                // letter quirk: buffer is kept, and the path state uses it); otherwise, if buffer
+                // is the empty string, set url's host to the empty string and state to path start
+                // state; otherwise, let host be the result of host parsing buffer with url is not
+                // special (failure returns failure), "localhost" becoming the empty string, set
+                // url's host to host, buffer to the empty string and state to path start state.
+                // Otherwise, append c to buffer.
                 if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
                     --p;
                     if (is_windows_drive_letter(buffer)) {
@@ -567,6 +883,12 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::path_start:
+                // https://url.spec.whatwg.org/#path-start-state
+                // If url is special, set state to path state, and decrease pointer by 1 if c is
+                // neither "/" nor "\". Otherwise, if c is "?", set url's query to the empty string
+                // and state to query state. Otherwise, if c is "#", set url's fragment to the empty
+                // string and state to fragment state. Otherwise, if c is not the EOF code point,
+                // set state to path state, and decrease pointer by 1 if c is not "/".
                 if (special) {
                     state = State::path;
                     if (c != '/' && c != '\\')
@@ -585,6 +907,22 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::path: {
+                // https://url.spec.whatwg.org/#path-state
+                // If c is the EOF code point or "/", or url is special and c is "\", or c is "?" or
+                // "#" (this parser has no state override, with which these two would stay in the
+                // path):
+                //   if buffer is a double-dot URL path segment, shorten url's path, and append the
+                //   empty string to url's path if c is not a slash; otherwise, if buffer is a
+                //   single-dot URL path segment and c is not a slash, append the empty string to
+                //   url's path; otherwise, if buffer is not a single-dot URL path segment, then if
+                //   url's scheme is "file", url's path is empty and buffer is a Windows drive
+                //   letter, replace the second code point in buffer with ":", and append buffer to
+                //   url's path. Set buffer to the empty string. If c is "?", set url's query to the
+                //   empty string and state to query state; if c is "#", set url's fragment to the
+                //   empty string and state to fragment state.
+                // Otherwise, UTF-8 percent-encode c using the path percent-encode set and append
+                // the result to buffer. OPTIMIZATION: the second branch takes the whole run of
+                // bytes up to the next stop at once.
                 const bool slash = c == '/' || (special && c == '\\');
                 if (c == kEof || slash || c == '?' || c == '#') {
                     if (is_double_dot_segment(buffer)) {
@@ -620,6 +958,14 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
             }
 
             case State::opaque_path:
+                // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+                // If c is "?", set url's query to the empty string and state to query state.
+                // Otherwise, if c is "#", set url's fragment to the empty string and state to
+                // fragment state. Otherwise, if c is U+0020 SPACE: if remaining starts with "?" or
+                // "#", append "%20" to url's path, otherwise append U+0020 SPACE to url's path.
+                // Otherwise, if c is not the EOF code point, UTF-8 percent-encode c using the C0
+                // control percent-encode set and append the result to url's path. OPTIMIZATION: the
+                // last branch takes the whole run of bytes up to the next stop at once.
                 if (c == '?') {
                     start_query();
                     state = State::query;
@@ -638,6 +984,14 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::query:
+                // https://url.spec.whatwg.org/#query-state
+                // If c is "#" or the EOF code point: percent-encode buffer with the special-query
+                // percent-encode set if url is special, otherwise the query percent-encode set, and
+                // append the result to url's query; set buffer to the empty string; if c is "#",
+                // set url's fragment to the empty string and state to fragment state. Otherwise, if
+                // c is not the EOF code point, append c to buffer. OPTIMIZATION: the encoding is
+                // UTF-8 here, so the run up to "#" is percent-encoded straight into url's query,
+                // without the buffer.
                 if (c == '#') {
                     start_fragment();
                     state = State::fragment;
@@ -651,6 +1005,10 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 break;
 
             case State::fragment:
+                // https://url.spec.whatwg.org/#fragment-state
+                // If c is not the EOF code point, UTF-8 percent-encode c using the fragment
+                // percent-encode set and append the result to url's fragment. OPTIMIZATION: the
+                // rest of the input is the fragment, so it is taken at once.
                 if (c != kEof) {
                     percent_encode_append(fragment, run(p, n), PercentEncodeSet::fragment);
                     p = n - 1;
@@ -661,7 +1019,13 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
             break;
     }
 
-    // The URL serializer, recording where each component lands.
+    // https://url.spec.whatwg.org/#concept-url-serializer
+    // The scheme and ":"; if url's host is non-null, "//", the username, ":" and the password if
+    // the password is not empty, "@" if either is not empty, the serialized host, and ":" and
+    // the port if the port is non-null; if url's host is null, url does not have an opaque path,
+    // its path's size is greater than 1 and path[0] is the empty string, "/."; then the
+    // serialized path, "?" and the query if it is non-null, and "#" and the fragment if it is
+    // non-null. The offset of each component is recorded as it lands.
     Url url;
     std::string& href = url.href_;
     href.clear();

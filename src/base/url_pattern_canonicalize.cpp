@@ -179,19 +179,31 @@ Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
     // 1. If value is the empty string, return value.
     if (value.empty())
         return std::string();
-    // 2-4. Parse in the opaque path state. NOTE: "x" before the value keeps the path opaque
-    // (a full parse would read a leading "/" as a hierarchical path), and "x" after it keeps
-    // trailing spaces, which a full parse would strip but the opaque path state keeps.
+    // 2-4. Parse in the opaque path state with a state override. NOTE: entered so, the state
+    // keeps "?" and "#" in the path, as the path state does: a pattern's pathname has no query or
+    // fragment, and reading one there would drop pattern text. Each run between them goes
+    // through a full parse, with "x" before it to keep the path opaque (a full parse would read
+    // a leading "/" as a hierarchical path) and "x" after it to keep trailing spaces (which a
+    // full parse strips).
     const std::string input = remove_tab_and_newline(value);
-    auto url = parse_dummy("pathname", "fake:x" + input + "x");
-    if (!url)
-        return std::unexpected(url.error());
+    std::string result;
+    for (std::size_t start = 0;;) {
+        const std::size_t stop = input.find_first_of("?#", start);
+        const std::string_view run = std::string_view(input).substr(start, stop - start);
+        auto url = parse_dummy("pathname", "fake:x" + std::string(run) + "x");
+        if (!url)
+            return std::unexpected(url.error());
+        const std::string_view path = url->pathname_view();
+        result.append(path.substr(1, path.size() - 2));
+        if (stop == std::string::npos)
+            break;
+        // A space just before "?" or "#" is written "%20".
+        if (result.ends_with(' '))
+            result.replace(result.size() - 1, 1, "%20");
+        result.push_back(input[stop]);
+        start = stop + 1;
+    }
     // 5. Return the result of URL path serializing dummyURL.
-    std::string result = url->pathname();
-    result.erase(0, 1);
-    // The trailing "x" is part of the path unless a "?" or "#" ended the path before it.
-    if (input.find_first_of("?#") == std::string::npos)
-        result.pop_back();
     return result;
 }
 

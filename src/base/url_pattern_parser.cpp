@@ -298,14 +298,29 @@ Result<PartList> parse_pattern_string(std::string_view input, const PatternOptio
 
 Result<std::string> generate_pattern_string(const PartList& part_list,
                                             const PatternOptions& options) {
+    // Text that canonicalised to nothing (a newline, say) leaves a part that writes nothing, so
+    // the parts on either side of it meet in the result: they, not it, decide whether a "*" or a
+    // modifier would be read as belonging to the part before.
+    const auto writes_nothing = [](const Part& part) {
+        return part.type == PartType::fixed_text && part.modifier == PartModifier::none &&
+               part.value.empty();
+    };
+    const auto neighbour = [&](std::size_t from, bool forward) -> const Part* {
+        for (std::size_t at = from; forward ? at + 1 < part_list.size() : at > 0;) {
+            at = forward ? at + 1 : at - 1;
+            if (!writes_nothing(part_list[at]))
+                return &part_list[at];
+        }
+        return nullptr;
+    };
     // 1. Let result be the empty string.
     std::string result;
     // 2-3. For each index of the part list:
     for (std::size_t index = 0; index < part_list.size(); ++index) {
         // 1-3. Let part, previous part and next part be the parts around index.
         const Part& part = part_list[index];
-        const Part* previous_part = index > 0 ? &part_list[index - 1] : nullptr;
-        const Part* next_part = index + 1 < part_list.size() ? &part_list[index + 1] : nullptr;
+        const Part* previous_part = neighbour(index, false);
+        const Part* next_part = neighbour(index, true);
         // 4. Fixed text: escaped, in a group when it has a modifier.
         if (part.type == PartType::fixed_text) {
             if (part.modifier == PartModifier::none) {

@@ -11,6 +11,5 @@ inline constexpr std::string_view kChannelFetchCommand = "plugin:__SOREL_CHANNEL
 inline constexpr std::string_view kChannelIdHeader = "Sorel-Channel-Id";
 inline constexpr std::string_view kRequestSchemeName = "ipc";
 inline constexpr std::string_view kContentSchemeName = "sorel";
-inline constexpr std::string_view kOsName = "windows";
 
 }  // namespace fendrel::bridge

@@ -3,13 +3,15 @@
 namespace fendrel::bridge {
 
 PageBridge::PageBridge(PageBridgeParts parts)
-    : invoke_key_(parts.invoke_key),
+    : platform_(parts.platform),
+      invoke_key_(parts.invoke_key),
       request_transport_(std::move(parts.request_transport)),
       freeze_prototype_(parts.freeze_prototype),
       assets_(std::move(parts.assets)),
       windows_(std::move(parts.windows)),
       modules_(std::make_shared<ModuleRegistry>()),
-      origins_(std::make_shared<OriginClassifier>(std::move(parts.asset_base))),
+      origins_(std::make_shared<OriginClassifier>(std::move(parts.asset_base),
+                                                  parts.platform.scheme_form)),
       channels_(std::make_shared<ChannelDataQueue>()),
       dispatcher_(std::make_shared<const Dispatcher>(
           std::move(parts.invoke_key), std::move(parts.policy), modules_,
@@ -23,7 +25,7 @@ std::vector<PageScript> PageBridge::page_scripts(std::string window_label,
                                                  std::string webview_label,
                                                  ContentProtocol protocol) const {
     return build_script_list(ScriptListOptions{std::move(window_label), std::move(webview_label),
-                                               freeze_prototype_, protocol},
+                                               freeze_prototype_, protocol, platform_.os_name},
                              request_transport_, *modules_);
 }
 

@@ -14,6 +14,7 @@
 #include "bridge/message_handler.hpp"
 #include "bridge/module_registry.hpp"
 #include "bridge/origin.hpp"
+#include "bridge/platform_profile.hpp"
 #include "bridge/scheme_handler.hpp"
 #include "bridge/script_list.hpp"
 #include "bridge/window_interface.hpp"
@@ -33,6 +34,7 @@ struct PageBridgeParts {
     PrototypeFreeze freeze_prototype = PrototypeFreeze::off;
     std::shared_ptr<const EmbeddedAssets> assets;
     std::shared_ptr<const bridge::WindowRegistry> windows;
+    PlatformProfile platform = this_platform();
 };
 
 // The page bridge of the running application: the modules, the dispatcher and the channel
@@ -60,8 +62,10 @@ class PageBridge {
     const Dispatcher& dispatcher() const { return *dispatcher_; }
     OriginClassifier& origins() { return *origins_; }
     const std::shared_ptr<ChannelDataQueue>& channels() const { return channels_; }
+    const PlatformProfile& platform() const { return platform_; }
 
   private:
+    PlatformProfile platform_;
     std::string invoke_key_;
     std::string request_transport_;
     PrototypeFreeze freeze_prototype_;

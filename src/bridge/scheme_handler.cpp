@@ -27,6 +27,7 @@ void add_cors_headers(base::HeaderMap& headers) {
 
 base::HttpResponse make_response(std::uint16_t status) {
     base::HttpResponse response;
+    response.headers.reserve(4);  // at most: the content type, the answer's kind and CORS
     response.status = status;
     response.reason = std::string(base::reason_phrase(status));
     return response;
@@ -40,15 +41,16 @@ base::Bytes to_bytes(std::string&& text) {
     return base::Bytes(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
 }
 
-// A header that must be present and visible ASCII.
-base::Result<std::string> required_header(const base::HeaderMap& headers, std::string_view name,
-                                          std::string_view missing, std::string_view not_text) {
+// A header that must be present and visible ASCII; the view is into the request's headers.
+base::Result<std::string_view> required_header(const base::HeaderMap& headers,
+                                               std::string_view name, std::string_view missing,
+                                               std::string_view not_text) {
     const std::optional<std::string_view> value = headers.get(name);
     if (!value)
         return std::unexpected(failure(std::string(missing)));
     if (!base::is_visible_ascii(*value))
         return std::unexpected(failure(std::string(not_text)));
-    return std::string(*value);
+    return *value;
 }
 
 base::Result<std::uint32_t> callback_header(const base::HeaderMap& headers, std::string_view name,
@@ -63,8 +65,23 @@ base::Result<std::uint32_t> callback_header(const base::HeaderMap& headers, std:
     return *id;
 }
 
+// The content type of a request. OPTIMIZATION: the two types pages send, written plainly, need
+// no media type parser.
+std::optional<base::MediaType> content_type_of(std::string_view value) {
+    for (std::string_view known : {kJson, kOctetStream}) {
+        if (base::equals_ignoring_ascii_case(value, known)) {
+            const std::size_t slash = known.find('/');
+            return base::MediaType{
+                std::string(known.substr(0, slash)), std::string(known.substr(slash + 1)), {}};
+        }
+    }
+    return base::MediaType::parse(value);
+}
+
 bool is_plain(const base::MediaType& type, std::string_view essence) {
-    return type.parameters.empty() && type.essence() == essence;
+    const std::size_t slash = essence.find('/');
+    return type.parameters.empty() && type.type == essence.substr(0, slash) &&
+           type.subtype == essence.substr(slash + 1);
 }
 
 }  // namespace
@@ -85,7 +102,7 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
     // 2. Content type; missing or not plain text counts as bytes.
     base::MediaType content_type{"application", "octet-stream", {}};
     if (auto value = headers.get("Content-Type"); value && base::is_visible_ascii(*value)) {
-        auto parsed = base::MediaType::parse(*value);
+        auto parsed = content_type_of(*value);
         if (!parsed)
             return std::unexpected(failure("unknown content type"));
         content_type = std::move(*parsed);
@@ -96,7 +113,7 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
                                "Sorel invoke key header value must be a string");
     if (!key)
         return std::unexpected(key.error());
-    invoke.invoke_key = std::move(*key);
+    invoke.invoke_key = std::string(*key);
 
     // 4. The page's address.
     auto origin = required_header(headers, "Origin", "missing Origin header",
@@ -127,7 +144,10 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
     if (is_plain(content_type, kOctetStream)) {
         invoke.body = std::move(request.body);
     } else if (is_plain(content_type, kJson)) {
-        if (request.body.empty()) {
+        // OPTIMIZATION: no body and "{}", what most small requests carry, are the empty object
+        // without the JSON parser.
+        if (request.body.empty() ||
+            (request.body.size() == 2 && request.body[0] == '{' && request.body[1] == '}')) {
             invoke.body = nlohmann::json::object();
         } else {
             try {

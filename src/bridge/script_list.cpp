@@ -6,8 +6,9 @@
 
 namespace fendrel::bridge {
 
-std::string_view ipc_object_script() {
-    std::string_view text = scripts::ipc_object_js();
+std::string_view ipc_object_script(MessageChannel channel) {
+    std::string_view text = channel == MessageChannel::webkit ? scripts::ipc_object_webkit_js()
+                                                              : scripts::ipc_object_js();
     while (text.ends_with('\n') || text.ends_with('\r'))
         text.remove_suffix(1);
     return text;
@@ -39,7 +40,7 @@ std::vector<PageScript> build_script_list(const ScriptListOptions& options,
                  {"__RAW_freeze_prototype__", freeze ? "Object.freeze(Object.prototype)" : ""},
                  {"__TEMPLATE_pattern__",
                   script_value(nlohmann::json::object({{"pattern", "brownfield"}}))},
-                 {"__TEMPLATE_os_name__", script_value(std::string(kOsName))},
+                 {"__TEMPLATE_os_name__", script_value(std::string(options.os_name))},
                  {"__TEMPLATE_protocol__", script_value(https ? "https" : "http")},
              }),
          FrameScope::main_frame_only});

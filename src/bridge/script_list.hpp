@@ -6,6 +6,7 @@
 
 #include "bridge/module.hpp"
 #include "bridge/module_registry.hpp"
+#include "bridge/platform_profile.hpp"
 
 namespace fendrel::bridge {
 
@@ -18,10 +19,12 @@ struct ScriptListOptions {
     std::string webview_label;
     PrototypeFreeze freeze_prototype = PrototypeFreeze::off;
     ContentProtocol protocol = ContentProtocol::http;
+    std::string_view os_name = this_platform().os_name;
 };
 
-// The web message channel object `window.ipc`; the web view host registers it before the list.
-std::string_view ipc_object_script();
+// The web message channel object `window.ipc` on the engine's own channel; the web view host
+// registers it before the list.
+std::string_view ipc_object_script(MessageChannel channel = this_platform().message_channel);
 
 // The page bridge of one web view, in the order the scripts must run: marker, request
 // transport, metadata, core bundle, then each module's script in registration order.

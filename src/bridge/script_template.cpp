@@ -31,12 +31,12 @@ std::string fill_template(std::string_view text, std::initializer_list<Placehold
     return result;
 }
 
-std::string render_request_transport(std::string_view invoke_key) {
+std::string render_request_transport(std::string_view invoke_key, std::string_view os_name) {
     return fill_template(
         scripts::request_transport_js(),
         {
             {"__RAW_process_ipc_message_fn__", std::string(scripts::process_ipc_message_js())},
-            {"__TEMPLATE_os_name__", script_value(std::string(kOsName))},
+            {"__TEMPLATE_os_name__", script_value(std::string(os_name))},
             {"__TEMPLATE_fetch_channel_data_command__",
              script_value(std::string(kChannelFetchCommand))},
             {"__TEMPLATE_invoke_key__", script_value(std::string(invoke_key))},

@@ -23,7 +23,7 @@ struct Placeholder {
 // given (so a replacement may itself hold a later placeholder).
 std::string fill_template(std::string_view text, std::initializer_list<Placeholder> placeholders);
 
-// The request transport script, rendered once per run with the invoke key.
-std::string render_request_transport(std::string_view invoke_key);
+// The request transport script, rendered once per run with the invoke key and the OS name.
+std::string render_request_transport(std::string_view invoke_key, std::string_view os_name);
 
 }  // namespace fendrel::bridge

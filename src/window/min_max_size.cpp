@@ -43,6 +43,11 @@ std::optional<TrackSize> min_track_size(const SizeLimits& limits, double scale_f
     return track_size(limits.min_width, limits.min_height, scale_factor, system_min, insets);
 }
 
+TrackSize fit_to_work_area(TrackSize size, PhysicalSize work_area) {
+    return {static_cast<std::int32_t>(std::min<std::int64_t>(size.width, work_area.width)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(size.height, work_area.height))};
+}
+
 std::optional<TrackSize> max_track_size(const SizeLimits& limits, double scale_factor,
                                         TrackSize system_max, const FrameInsets& insets) {
     return track_size(limits.max_width, limits.max_height, scale_factor, system_max, insets);

@@ -48,6 +48,11 @@ TrackSize outer_size_for(PhysicalSize inner, const FrameInsets& insets);
 std::optional<TrackSize> min_track_size(const SizeLimits& limits, double scale_factor,
                                         TrackSize system_min, const FrameInsets& insets);
 
+// A smallest outer size no larger than the work area of the window's monitor: where the minimum
+// does not fit (a small screen at a high scale), the maximised window must not be forced past
+// the monitor.
+TrackSize fit_to_work_area(TrackSize size, PhysicalSize work_area);
+
 // The same for the largest outer size.
 std::optional<TrackSize> max_track_size(const SizeLimits& limits, double scale_factor,
                                         TrackSize system_max, const FrameInsets& insets);

@@ -65,7 +65,8 @@ PhysicalPosition to_physical_position(window::LogicalPosition logical, double sc
 }
 
 FrameAllowance frame_allowance(const Edges& adjusted_empty_rect) {
-    return {adjusted_empty_rect.right - adjusted_empty_rect.left, -adjusted_empty_rect.top};
+    return {adjusted_empty_rect.right - adjusted_empty_rect.left, -adjusted_empty_rect.top,
+            adjusted_empty_rect.bottom};
 }
 
 LogicalSize limited_inner_size(const window::WindowConfig& config) {
@@ -139,7 +140,20 @@ InitialPlacement initial_placement(const window::WindowConfig& config,
     }
 
     if (config.center) {
-        // Integer division truncates toward zero, also for a window larger than the work area.
+        // A centred window larger than the work area would start off its monitor, caption and
+        // all: it is made to fit, its whole frame inside.
+        const std::int64_t fit_width = std::int64_t{work.size.width} - allowance.width;
+        const std::int64_t fit_height =
+            std::int64_t{work.size.height} - allowance.height - allowance.bottom;
+        if (std::int64_t{inner.width} > fit_width) {
+            inner.width = static_cast<std::uint32_t>(std::max<std::int64_t>(0, fit_width));
+            placement.inner_size.width = inner.width / scale;
+        }
+        if (std::int64_t{inner.height} > fit_height) {
+            inner.height = static_cast<std::uint32_t>(std::max<std::int64_t>(0, fit_height));
+            placement.inner_size.height = inner.height / scale;
+        }
+        // Integer division truncates toward zero.
         const std::int64_t x =
             work.position.x +
             (std::int64_t{work.size.width} - (std::int64_t{inner.width} + allowance.width)) / 2;

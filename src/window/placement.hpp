@@ -28,9 +28,11 @@ struct PlacementMonitor {
 
 // What the frame adds to the client area when centring: the whole width of the side borders,
 // and above the client area only (caption and top border; the bottom border is not counted).
+// The bottom border is kept apart, for fitting the whole frame into a work area.
 struct FrameAllowance {
     std::int32_t width = 0;
     std::int32_t height = 0;
+    std::int32_t bottom = 0;
     friend bool operator==(const FrameAllowance&, const FrameAllowance&) = default;
 };
 
@@ -74,6 +76,8 @@ struct InitialPlacement {
 // Sizes and positions a new window from its entry. `monitor` is the monitor chosen for it (the
 // primary one when the entry names no position, else the one holding the position, or none);
 // `allowance` is the frame allowance of a decorated window (ignored for an undecorated one).
+// A centred window whose frame would not fit the monitor's work area, even at its minimum size
+// (a small screen at a high scale), is made just small enough to fit.
 InitialPlacement initial_placement(const window::WindowConfig& config,
                                    const std::optional<PlacementMonitor>& monitor,
                                    FrameAllowance allowance);

@@ -35,12 +35,12 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
     return nullptr;
 }
 
-std::string navigation_address(const window::WindowUrl& url, SchemeProtocol protocol) {
-    if (const auto* external = std::get_if<window::ExternalUrl>(&url)) {
+std::string navigation_address(const WindowUrl& url, SchemeProtocol protocol) {
+    if (const auto* external = std::get_if<ExternalUrl>(&url)) {
         return external->url.href();
     }
     std::string address(prefix_of(protocol));
-    if (const auto* content = std::get_if<window::AppUrl>(&url)) {
+    if (const auto* content = std::get_if<AppUrl>(&url)) {
         std::string_view path = content->path;
         while (path.starts_with('/')) {
             path.remove_prefix(1);
@@ -49,7 +49,7 @@ std::string navigation_address(const window::WindowUrl& url, SchemeProtocol prot
         address.append(path);
         return address;
     }
-    const base::Url& custom = std::get<window::CustomProtocolUrl>(url).url;
+    const base::Url& custom = std::get<CustomProtocolUrl>(url).url;
     const std::string host = custom.hostname();
     address.append(custom.scheme());
     address.push_back('.');
@@ -58,6 +58,24 @@ std::string navigation_address(const window::WindowUrl& url, SchemeProtocol prot
     address.append(custom.search());
     address.append(custom.hash());
     return address;
+}
+
+}  // namespace fendrel::window
+
+namespace fendrel::window {
+
+std::string custom_scheme_navigation_address(const WindowUrl& url) {
+    if (const auto* external = std::get_if<ExternalUrl>(&url)) {
+        return external->url.href();
+    }
+    if (const auto* content = std::get_if<AppUrl>(&url)) {
+        std::string_view path = content->path;
+        while (path.starts_with('/')) {
+            path.remove_prefix(1);
+        }
+        return "sorel://localhost/" + std::string(path);
+    }
+    return std::get<CustomProtocolUrl>(url).url.href();
 }
 
 }  // namespace fendrel::window

@@ -23,6 +23,10 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
 
 // The address a web view is pointed at for its entry's start address: an outside address as it
 // is; the shell's own content and application schemes on their "http" (or "https") form.
-std::string navigation_address(const window::WindowUrl& url, SchemeProtocol protocol);
+std::string navigation_address(const WindowUrl& url, SchemeProtocol protocol);
+
+// The same for an engine that serves the shell's schemes itself: the shell's own content as
+// "sorel://localhost/<path>", application schemes and outside addresses as they are.
+std::string custom_scheme_navigation_address(const WindowUrl& url);
 
 }  // namespace fendrel::window

@@ -118,7 +118,8 @@ void Host::handle_line(std::string_view line) {
             message(id, request);
         } else if (kind == "scripts") {
             Ordered scripts = Ordered::array();
-            scripts.push_back(std::string(bridge::ipc_object_script()));
+            scripts.push_back(
+                std::string(bridge::ipc_object_script(bridge_->platform().message_channel)));
             for (const auto& script :
                  bridge_->page_scripts("main", "main", bridge::ContentProtocol::http))
                 scripts.push_back(script.text);

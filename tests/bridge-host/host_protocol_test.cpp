@@ -13,7 +13,7 @@ namespace {
 
 struct HostFixture {
     HostFixture() {
-        auto builder = app::create_app_builder();
+        auto builder = app::create_app_builder(bridge::kWindowsProfile);
         auto builtins = app::construct_builtins(nullptr);
         EXPECT_TRUE(builder && builtins);
         windows->add_window("main");
@@ -132,7 +132,8 @@ TEST(BridgeHost, ScriptsKeyAndErrors) {
     auto lines = fixture.send({{"id", 3}, {"kind", "scripts"}});
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0]["scripts"].size(), 8u);
-    EXPECT_EQ(lines[0]["scripts"][0], std::string(bridge::ipc_object_script()));
+    EXPECT_EQ(lines[0]["scripts"][0],
+              std::string(bridge::ipc_object_script(bridge::MessageChannel::webview2)));
 
     lines = fixture.send({{"id", 4}, {"kind", "key"}});
     EXPECT_EQ(lines.at(0)["key"], fixture.key);

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto builder = fendrel::app::create_app_builder();
+    auto builder = fendrel::app::create_app_builder(fendrel::bridge::kWindowsProfile);
     if (!builder)
         return fail(builder.error().diagnostic());
     if (echo)

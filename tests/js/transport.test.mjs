@@ -129,6 +129,12 @@ describe('scheme carrier', () => {
             },
             // A plain array is a list of byte values, not its comma-separated text.
             { expr: '[104, 105, 0]', type: 'application/octet-stream', body: Buffer.from('hi\0') },
+            {
+                expr: '[0, 255, -0, 1.0]',
+                type: 'application/octet-stream',
+                body: Buffer.from([0, 255, 0, 1]),
+            },
+            { expr: '[]', type: 'application/octet-stream', body: Buffer.alloc(0) },
         ];
         const { page, schemeRequests } = await openBridgePage(browser.context, {
             scheme: async () => answers.ok(null),
@@ -238,6 +244,51 @@ describe('scheme carrier', () => {
         await page.close();
     });
 
+    test('an array of anything but byte values is refused, never coerced', limits, async () => {
+        const prefix = 'an array payload must hold byte values (integers from 0 to 255): ';
+        const cases = [
+            { expr: '[1, 300]', text: 'element 1 is 300' },
+            { expr: '[256]', text: 'element 0 is 256' },
+            { expr: '[-1]', text: 'element 0 is -1' },
+            { expr: '[1.5]', text: 'element 0 is 1.5' },
+            { expr: '[NaN]', text: 'element 0 is NaN' },
+            { expr: '["a"]', text: 'element 0 is of type string' },
+            { expr: '["7"]', text: 'element 0 is of type string' },
+            { expr: '[0, null]', text: 'element 1 is of type object' },
+            { expr: '[true]', text: 'element 0 is of type boolean' },
+            { expr: '[1n]', text: 'element 0 is of type bigint' },
+            { expr: '[1, , 2]', text: 'element 1 is of type undefined' },
+            { expr: '[[1]]', text: 'element 0 is of type object' },
+        ];
+        const { page, schemeRequests, messages } = await openBridgePage(browser.context, {
+            scheme: async () => answers.ok('after'),
+        });
+        for (const { expr, text } of cases) {
+            const outcome = await page.evaluate(`(async () => {
+                const bridge = window.__SOREL_INTERNALS__;
+                try {
+                    await bridge.invoke('bytes', ${expr});
+                    return { resolved: true };
+                } catch (error) {
+                    return {
+                        type: error.constructor.name,
+                        message: error.message,
+                        left: bridge.callbacks.size,
+                    };
+                }
+            })()`);
+            assert.deepEqual(outcome, { type: 'TypeError', message: prefix + text, left: 0 }, expr);
+        }
+        assert.equal(schemeRequests.length, 0, 'a refused payload must not be sent');
+        assert.deepEqual(messages, []);
+        assert.equal(
+            await page.evaluate(() => window.__SOREL_INTERNALS__.invoke('next', [1, 2])),
+            'after',
+        );
+        assert.deepEqual(schemeRequests.at(-1).body, Buffer.from([1, 2]));
+        await page.close();
+    });
+
     test('a callback that throws does not send the request again', limits, async () => {
         const { page, schemeRequests, messages, consoleMessages } = await openBridgePage(
             browser.context,
@@ -312,6 +363,43 @@ describe('message carrier', () => {
         const blocked = consoleMessages.filter((m) => m.text.includes('Content Security Policy'));
         assert.ok(blocked.length >= 1);
         assert.ok(blocked.every((m) => m.text.includes('ipc.localhost/plugin%3Awindow%7Ctitle')));
+        await page.close();
+    });
+
+    test('the message carrier refuses the same arrays', limits, async () => {
+        const { page, messages } = await openBridgePage(browser.context, {
+            pageHeaders: { 'Content-Security-Policy': "connect-src 'self'" },
+            scheme: async () => answers.ok('must not be reached'),
+            message: (text, page) => answerMessage(page, text, 'answered'),
+        });
+        const found = await page.evaluate(async () => {
+            const bridge = window.__SOREL_INTERNALS__;
+            // The first call finds the scheme blocked; the rest go over the message channel.
+            const first = await bridge.invoke('first');
+            let refused;
+            try {
+                await bridge.invoke('bytes', [7, 300]);
+            } catch (error) {
+                refused = `${error.constructor.name}: ${error.message}`;
+            }
+            const bytes = await bridge.invoke('bytes', [7, 8]);
+            return { first, refused, bytes, left: bridge.callbacks.size };
+        });
+        assert.deepEqual(found, {
+            first: 'answered',
+            refused:
+                'TypeError: an array payload must hold byte values (integers from 0 to 255): ' +
+                'element 1 is 300',
+            bytes: 'answered',
+            left: 0,
+        });
+        assert.deepEqual(
+            messages.map((text) => JSON.parse(text)).map(({ cmd, payload }) => ({ cmd, payload })),
+            [
+                { cmd: 'first', payload: {} },
+                { cmd: 'bytes', payload: [7, 8] },
+            ],
+        );
         await page.close();
     });
 

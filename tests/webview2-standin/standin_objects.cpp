@@ -152,11 +152,16 @@ void Controller::raise_scripted_events() {
             log_call("event:ShowWindow",
                      {{"command", command}, {"client", {client.right, client.bottom}}});
         } else if (name == "CloseWindow") {
-            // Later, from another thread, as a user would close the window after a while.
-            const DWORD delay = event.value("delayMs", 500);
-            log_call("event:CloseWindow", {{"delayMs", delay}});
-            std::thread([top, delay] {
-                Sleep(delay);
+            // Later, from another thread, as a user would close the window once the page has
+            // its answers: when every request the program deferred has been answered (for a
+            // minute at most), so that no answer is cut off by the close however busy the
+            // machine is.
+            log_call("event:CloseWindow");
+            std::thread([top] {
+                const ULONGLONG give_up = GetTickCount64() + 60000;
+                while (unanswered_requests() > 0 && GetTickCount64() < give_up) {
+                    Sleep(20);
+                }
                 PostMessageW(top, WM_CLOSE, 0, 0);
             }).detach();
         } else if (!webview_->raise(event)) {

@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <atomic>
+
 #include "platform/win32/cotaskmem.hpp"
 #include "standin_log.hpp"
 
@@ -135,11 +137,21 @@ HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResp
     return S_OK;
 }
 HRESULT WebResourceRequestedEventArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
-    deferred_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        deferred_ = true;
+    }
     const ComPtr<WebResourceRequestedEventArgs> self(this);
     return hand_out(platform::win32::make_com_object<Deferral>([self] {
-                        if (self->done_) {
-                            std::exchange(self->done_, nullptr)();
+                        std::function<void()> done;
+                        {
+                            const std::lock_guard lock(self->mutex_);
+                            self->completed_ = true;
+                            done = std::exchange(self->done_, nullptr);
+                        }
+                        if (done) {
+                            done();
+                            --deferred_unanswered;
                         }
                     }),
                     deferral);
@@ -149,12 +161,24 @@ HRESULT WebResourceRequestedEventArgs::get_ResourceContext(
     return read(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH, context);
 }
 
+namespace {
+std::atomic<int> deferred_unanswered{0};
+}  // namespace
+
+int unanswered_requests() {
+    return deferred_unanswered.load();
+}
+
 void WebResourceRequestedEventArgs::when_answered(std::function<void()> done) {
-    if (deferred_) {
-        done_ = std::move(done);
-    } else {
-        done();
+    {
+        const std::lock_guard lock(mutex_);
+        if (deferred_ && !completed_) {
+            ++deferred_unanswered;
+            done_ = std::move(done);
+            return;
+        }
     }
+    done();
 }
 
 nlohmann::json WebResourceRequestedEventArgs::response() const {

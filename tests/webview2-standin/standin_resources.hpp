@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -108,8 +109,8 @@ class WebResourceRequestedEventArgs final
     HRESULT STDMETHODCALLTYPE
     get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override;
 
-    // Runs once the program has answered: at once when it took no deferral, else when it
-    // completes the deferral.
+    // Runs once the program has answered: at once when it took no deferral or has completed
+    // it already, else when it completes the deferral (on the thread that completes it).
     void when_answered(std::function<void()> done);
     // The response set, described; null when none was.
     nlohmann::json response() const;
@@ -117,9 +118,14 @@ class WebResourceRequestedEventArgs final
   private:
     ComPtr<WebResourceRequest> request_;
     ComPtr<ICoreWebView2WebResourceResponse> response_;
+    std::mutex mutex_;
     std::function<void()> done_;
     bool deferred_ = false;
+    bool completed_ = false;
 };
+
+// Requests whose answer the program has deferred and not given yet, in this process.
+int unanswered_requests();
 
 // Whether a browser resource filter ("http://ipc.*") matches an address: '*' stands for any text.
 bool filter_matches(std::wstring_view filter, std::wstring_view uri);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test build of fendrel.exe that fails during start-up and checks that it ends with exit
 # code 101 (or EXPECTED_EXIT_CODE), writes each expected text to standard error, and opens no
-# window.
-#   startup_failure.sh <exe> <expected text>...
+# window. A text that begins with "!" must not appear.
+#   startup_failure.sh <exe> <expected text | !absent text>...
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 exe=$1
@@ -27,7 +27,12 @@ if [ "$status" != "$expected" ]; then
     failed=1
 fi
 for text in "$@"; do
-    if ! grep -qF -- "$text" "$err"; then
+    if [ "${text#!}" != "$text" ]; then
+        if grep -qF -- "${text#!}" "$err"; then
+            echo "FAILED: standard error has: ${text#!}"
+            failed=1
+        fi
+    elif ! grep -qF -- "$text" "$err"; then
         echo "FAILED: standard error lacks: $text"
         failed=1
     fi

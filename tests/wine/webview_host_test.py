@@ -107,7 +107,7 @@ class CreationAndPages(unittest.TestCase):
              "message": {"cmd": "not text"}},
             {"event": "NewWindowRequested", "uri": "https://example.org/"},
             {"event": "NavigationStarting", "uri": REMOTE_PAGE + "/records"},
-            {"event": "CloseWindow", "delayMs": 2000},
+            {"event": "CloseWindow"},
         ])
 
     def test_runs_to_a_clean_exit(self):
@@ -296,7 +296,7 @@ class WindowStates(unittest.TestCase):
         minimize, maximize, restore = 6, 3, 9
         run = Run([{"event": "ShowWindow", "command": command}
                    for command in (restore, minimize, restore, maximize, minimize)] +
-                  [{"event": "CloseWindow", "delayMs": 1000}])
+                  [{"event": "CloseWindow"}])
         self.assertEqual(run.exit_code, 0, run.stderr)
         # After each change, the last bounds the web view was given.
         bounds = None
@@ -323,7 +323,7 @@ class WindowStates(unittest.TestCase):
 
 class PageClosingItself(unittest.TestCase):
     def test_only_the_web_view_goes(self):
-        run = Run([{"event": "WindowCloseRequested"}, {"event": "CloseWindow", "delayMs": 1000}])
+        run = Run([{"event": "WindowCloseRequested"}, {"event": "CloseWindow"}])
         [state] = run.named("windows")
         self.assertEqual(state, {"call": "windows", "hostWindowExists": False,
                                  "topLevelWindowExists": True})

@@ -5,6 +5,7 @@
 //   window_probe [expected DPI]
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,32 @@ std::string rect_text(const RECT& r) {
 
 long round_away(double value) {
     return static_cast<long>(std::lround(value));
+}
+
+// Polls until the state is there or the time is up; true when it came. The shell works on its
+// own thread, so what it was asked to do shows some time later, and later still under load.
+template <class Predicate>
+bool wait_until(Predicate state, DWORD timeout_ms = 20000) {
+    const DWORD start = GetTickCount();
+    while (!state()) {
+        if (GetTickCount() - start >= timeout_ms) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+RECT client_on_screen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
 }
 
 HWND wait_for_window(DWORD timeout_ms) {
@@ -96,7 +123,11 @@ int main(int argc, char** argv) {
     // Opened maximised: the placement says so (without a window manager the rectangle may not).
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
-    GetWindowPlacement(window, &placement);
+    auto read_placement = [&] {
+        placement.length = sizeof placement;
+        return GetWindowPlacement(window, &placement) != FALSE;
+    };
+    wait_until([&] { return read_placement() && placement.showCmd == SW_SHOWMAXIMIZED; });
     check(placement.showCmd == SW_SHOWMAXIMIZED,
           "opens maximised (showCmd " + std::to_string(placement.showCmd) + ")");
     check(IsZoomed(window) != FALSE, "IsZoomed");
@@ -118,8 +149,18 @@ int main(int argc, char** argv) {
     const RECT& work = monitor.rcWork;
     RECT allowance{};
     AdjustWindowRect(&allowance, WS_OVERLAPPEDWINDOW, FALSE);
-    const long inner_width = round_away(1280 * scale);
-    const long inner_height = round_away(800 * scale);
+    long inner_width = round_away(1280 * scale);
+    long inner_height = round_away(800 * scale);
+    // On a screen too small for it the window is made to fit, its whole frame inside.
+    const bool small_screen =
+        inner_width + (allowance.right - allowance.left) > work.right - work.left ||
+        inner_height - allowance.top + allowance.bottom > work.bottom - work.top;
+    inner_width =
+        std::min(inner_width, (work.right - work.left) - (allowance.right - allowance.left));
+    inner_height =
+        std::min(inner_height, (work.bottom - work.top) + allowance.top - allowance.bottom);
+    std::printf("%s screen: work area %s\n", small_screen ? "small" : "large",
+                rect_text(work).c_str());
     const long x =
         work.left +
         ((work.right - work.left) - (inner_width + (allowance.right - allowance.left))) / 2;
@@ -133,6 +174,9 @@ int main(int argc, char** argv) {
     // The normal position is in work-area coordinates.
     RECT expected{left - work.left, top - work.top, left - work.left + (outer.right - outer.left),
                   top - work.top + (outer.bottom - outer.top)};
+    // Maximising may be reported before the restored rectangle is recorded.
+    wait_until(
+        [&] { return read_placement() && EqualRect(&placement.rcNormalPosition, &expected); });
     check(EqualRect(&placement.rcNormalPosition, &expected) != FALSE,
           "restored rectangle " + rect_text(placement.rcNormalPosition) + ", expected " +
               rect_text(expected) + " (work area " + rect_text(work) + ")");
@@ -142,8 +186,11 @@ int main(int argc, char** argv) {
     limits.ptMaxTrackSize = {100000, 100000};
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     const RECT frame = frame_at(style, ex_style, dpi);
-    const long min_width = round_away(1024 * scale) + (frame.right - frame.left);
-    const long min_height = round_away(640 * scale) + (frame.bottom - frame.top);
+    // Where the minimum does not fit the work area, it is cut to it.
+    const long min_width =
+        std::min(round_away(1024 * scale) + (frame.right - frame.left), work.right - work.left);
+    const long min_height =
+        std::min(round_away(640 * scale) + (frame.bottom - frame.top), work.bottom - work.top);
     check(limits.ptMinTrackSize.x == min_width && limits.ptMinTrackSize.y == min_height,
           "minimum track size " + std::to_string(limits.ptMinTrackSize.x) + "x" +
               std::to_string(limits.ptMinTrackSize.y) + ", expected " + std::to_string(min_width) +
@@ -176,13 +223,31 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Maximised, the window's client area stays on the monitor and its caption in reach.
+    RECT maximised{};
+    GetWindowRect(window, &maximised);
+    const RECT maximised_client = client_on_screen(window);
+    check(inside(maximised_client, work) && maximised.top >= work.top + frame.top &&
+              maximised.left >= work.left + frame.left,
+          "maximised rectangle " + rect_text(maximised) + ", client area " +
+              rect_text(maximised_client) + ", inside the work area " + rect_text(work));
+
     // Restoring shows that rectangle: the client area is the logical size at the window's DPI.
     ShowWindow(window, SW_RESTORE);
     RECT client{};
-    GetClientRect(window, &client);
+    wait_until([&] {
+        GetClientRect(window, &client);
+        return IsZoomed(window) == FALSE && client.right == inner_width &&
+               client.bottom == inner_height;
+    });
     check(client.right == inner_width && client.bottom == inner_height,
           "restored client area " + std::to_string(client.right) + "x" +
-              std::to_string(client.bottom));
+              std::to_string(client.bottom) + ", expected " + std::to_string(inner_width) + "x" +
+              std::to_string(inner_height));
+    RECT restored{};
+    GetWindowRect(window, &restored);
+    check(inside(restored, work),
+          "restored rectangle " + rect_text(restored) + " inside the work area " + rect_text(work));
 
     // The user closes the window; the process is expected to end with exit code 0.
     PostMessageW(window, WM_CLOSE, 0, 0);

@@ -29,6 +29,14 @@ void register_raw_input(HWND target) {
     RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));  // a refusal changes nothing
 }
 
+// The report keeps the place where the failure arose.
+base::Error setup_failure(const base::Error& error) {
+    std::string message = "Failed to setup app: " + error.message();
+    if (const auto code = error.code())
+        return base::Error(std::move(message), *code, error.where());
+    return base::Error(std::move(message), error.where());
+}
+
 std::vector<std::string> command_line_arguments() {
     std::vector<std::string> arguments;
     int count = 0;
@@ -134,14 +142,12 @@ base::Result<void> Application::on_ready() {
         }
         if (auto created = create_window(config); !created) {
             // Windows already made stay as they are: the program ends at once.
-            return std::unexpected(
-                base::Error("Failed to setup app: " + created.error().diagnostic()));
+            return std::unexpected(setup_failure(created.error()));
         }
     }
     if (builder_.setup) {
         if (auto setup = builder_.setup(); !setup) {
-            return std::unexpected(
-                base::Error("Failed to setup app: " + setup.error().diagnostic()));
+            return std::unexpected(setup_failure(setup.error()));
         }
     }
     return {};

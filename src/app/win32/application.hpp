@@ -36,6 +36,8 @@ struct WebviewEnvironment {
 struct ApplicationHooks {
     std::function<bool()> check_runtime;
     std::function<std::unique_ptr<window::WebviewFactory>(const WebviewEnvironment&)> make_webviews;
+    // Modules registered after the built-in ones; the product has none.
+    std::vector<std::shared_ptr<bridge::Module>> additional_modules;
 };
 
 class Application final : public window::WindowEventSink {

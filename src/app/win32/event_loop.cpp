@@ -94,7 +94,8 @@ base::Result<void> EventLoop::start_wakeup_thread() {
         });
     if (!thread) {
         return std::unexpected(base::Error("failed to spawn thread: " + thread.error().message(),
-                                           thread.error().code().value_or(0)));
+                                           thread.error().code().value_or(0))
+                                   .as_complete_report());
     }
     wakeup_thread_ = std::move(*thread);
 

@@ -18,6 +18,13 @@ void write_fatal_report(std::string_view message, std::source_location where) {
     std::fflush(stderr);
 }
 
+void write_error_line(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 void exit_process(int code) {
     std::fflush(stdout);
     std::fflush(stderr);

@@ -15,6 +15,9 @@ inline constexpr int kFatalExitCode = 101;
 void write_fatal_report(std::string_view message,
                         std::source_location where = std::source_location::current());
 
+// One line on standard error as it stands.
+void write_error_line(std::string_view line);
+
 // Flushes standard output and ends the process at once; nothing is torn down.
 [[noreturn]] void exit_process(int code);
 

@@ -31,9 +31,10 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const win32::WebviewEnviro
 }  // namespace
 
 void run_shell() {
-    win32::run_program(
-        [] { return construct_builtins(win32::load_default_window_icon); },
-        {.check_runtime = window::webview2::runtime_installed, .make_webviews = make_webviews});
+    win32::run_program([] { return construct_builtins(win32::load_default_window_icon); },
+                       {.check_runtime = window::webview2::runtime_installed,
+                        .make_webviews = make_webviews,
+                        .additional_modules = {}});
 }
 
 }  // namespace fendrel::app

@@ -1,6 +1,7 @@
 #include "app/win32/startup.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "app/app_builder.hpp"
 #include "app/win32/fatal.hpp"
@@ -10,16 +11,24 @@
 namespace fendrel::app::win32 {
 namespace {
 
+// A failure to start, reported where it arose.
+[[noreturn]] void failed_to_start(const base::Error& error) {
+    if (error.is_complete_report()) {
+        fatal_exit(error.message(), error.where());
+    }
+    fatal_exit("Fendrel failed to start: " + error.message(), error.where());
+}
+
 // Builds and runs the application inside the main thread's apartment, which it leaves only
 // after the application is gone.
 int run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hooks) {
     const auto apartment = platform::win32::OleApartment::enter();
     if (!apartment) {
-        fatal_exit("Fendrel failed to start: " + apartment.error().diagnostic());
+        failed_to_start(apartment.error());
     }
     auto app = Application::build(std::move(builder), std::move(builtins), std::move(hooks));
     if (!app) {
-        fatal_exit("Fendrel failed to start: " + app.error().diagnostic());
+        failed_to_start(app.error());
     }
     const base::Result<int> ended = (*app)->run();
     if (!ended) {
@@ -38,7 +47,10 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
     // The builder: the invoke key and the request transport script.
     auto builder = create_app_builder();
     if (!builder) {
-        fatal_exit("Fendrel failed to start: " + builder.error().diagnostic());
+        failed_to_start(builder.error());
+    }
+    for (auto& module : std::exchange(hooks.additional_modules, {})) {
+        builder->additional_modules.push_back(std::move(module));
     }
 
     // The built-in settings, on a thread with room for their construction.
@@ -56,7 +68,9 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
     }
     settings_thread->join();
     if (!constructed || !*constructed) {
-        write_fatal_report("the built-in settings failed during their creation");
+        // The settings thread has reported the failure itself: one plain line more, no second
+        // report.
+        write_error_line("the built-in settings failed during their creation");
         exit_process(kFatalExitCode);
     }
 

@@ -95,16 +95,17 @@ nlohmann::json monitor_json(const bridge::Monitor& monitor) {
     };
 }
 
-WindowModule::WindowModule(std::shared_ptr<const bridge::WindowRegistry> windows)
-    : windows_(std::move(windows)) {}
+WindowModule::WindowModule(std::shared_ptr<const bridge::WindowRegistry> windows,
+                           std::string_view os_name)
+    : windows_(std::move(windows)), os_name_(os_name) {}
 
 std::string_view WindowModule::name() const {
     return "window";
 }
 
 std::optional<PageScript> WindowModule::page_script() const {
-    return PageScript{fill_template(scripts::window_js(),
-                                    {{"__TEMPLATE_os_name__", script_value(std::string(kOsName))}}),
+    return PageScript{fill_template(scripts::window_js(), {{"__TEMPLATE_os_name__",
+                                                            script_value(std::string(os_name_))}}),
                       FrameScope::main_frame_only};
 }
 

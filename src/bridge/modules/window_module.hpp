@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bridge/module.hpp"
+#include "bridge/platform_profile.hpp"
 #include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
@@ -18,7 +19,8 @@ nlohmann::json monitor_json(const bridge::Monitor& monitor);
 // toggle of a double press on a drag region. Every call runs on the main thread.
 class WindowModule final : public Module {
   public:
-    explicit WindowModule(std::shared_ptr<const bridge::WindowRegistry> windows);
+    WindowModule(std::shared_ptr<const bridge::WindowRegistry> windows,
+                 std::string_view os_name = this_platform().os_name);
 
     std::string_view name() const override;
     std::optional<PageScript> page_script() const override;
@@ -27,6 +29,7 @@ class WindowModule final : public Module {
 
   private:
     std::shared_ptr<const bridge::WindowRegistry> windows_;
+    std::string_view os_name_;
 };
 
 // "webview": the web views and their place inside their windows.

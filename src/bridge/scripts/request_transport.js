@@ -61,6 +61,10 @@
 
     function sendOverMessageChannel(message) {
         const { cmd, callback, error, payload, options } = message;
+        if (Array.isArray(payload)) {
+            // The same rule for an array payload on either carrier: bytes or a refusal.
+            processIpcMessage(payload);
+        }
         const { data } = processIpcMessage({
             cmd,
             callback,

@@ -399,9 +399,16 @@ void NativeWindow::on_get_min_max_info(MINMAXINFO& info) {
     }
     const FrameInsets insets =
         frame_insets(frame_for_dpi(style, ex_style, window_dpi(hwnd)).value_or(Edges{}));
-    if (const auto min = min_track_size(
+    if (auto min = min_track_size(
             limits, scale, {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)},
             insets)) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            *min = fit_to_work_area(*min, {static_cast<std::uint32_t>(work.right - work.left),
+                                           static_cast<std::uint32_t>(work.bottom - work.top)});
+        }
         info.ptMinTrackSize = {min->width, min->height};
     }
     if (const auto max = max_track_size(

@@ -215,6 +215,61 @@ TEST(UrlPattern, TextThatCanonicalisesToNothingAfterANamedGroup) {
     }
 }
 
+// Text that canonicalises to nothing between two parts leaves them side by side in the pattern
+// string. A wildcard written as "*" right after another wildcard or a name is read back as that
+// part's modifier, and a modifier after it then stands alone: the pattern string
+// did not compile again.
+TEST(UrlPattern, WildcardAfterTextThatCanonicalisesToNothingCompilesAgain) {
+    struct Written {
+        const char* constructor;
+        bool hash;  // the component that holds the parts: the hash, else the pathname
+        const char* expected;
+        const char* matching_url;
+    };
+    const Written cases[] = {
+        {"https://x/a*\n*+", false, "/a*(.*)+", "https://x/abc"},
+        {"https://x/a*\t*", false, "/a*(.*)", "https://x/a"},
+        {"https://x/a*\n*\r*", false, "/a*(.*)(.*)", "https://x/a"},
+        {"https://x/a/:n\n*", false, "/a{/:n}(.*)", "https://x/a/n"},
+        {"https://x/#*\n*?", true, "*(.*)?", "https://x/#h"},
+        {"https://x/#:n\r\n*+", true, "{:n}(.*)+", "https://x/#bc"},
+    };
+    for (const Written& c : cases) {
+        SCOPED_TRACE(c.constructor);
+        const UrlPattern pattern = compile_or_fail(c.constructor);
+        const std::string written = c.hash ? pattern.hash() : pattern.pathname();
+        EXPECT_EQ(written, c.expected);
+        UrlPatternInit init;
+        if (c.hash)
+            init.hash = "#" + written;
+        else
+            init.pathname = written;
+        const Result<UrlPattern> again = UrlPattern::compile(init);
+        ASSERT_TRUE(again) << written << ": " << again.error().message();
+        EXPECT_EQ(c.hash ? again->hash() : again->pathname(), written);
+        EXPECT_EQ(answer(pattern.test(c.matching_url)), true);
+    }
+
+    // The two inputs the fuzzer found (fuzz/regressions/url_pattern/), as constructor strings.
+    const std::string found[] = {
+        std::string("https:/\0\0\0\0\0@mple.*\n*+**\x01***\0\0*\0\0\0", 34),
+        std::string("httQs:@/*/1******www.dfilexampse.C:m/*pa\0B3#20=101@mple.**.=p*a***ht*\0"
+                    "h:p******\n***?*****T",
+                    90),
+    };
+    for (const std::string& constructor : found) {
+        SCOPED_TRACE(constructor);
+        const UrlPattern pattern = compile_or_fail(constructor);
+        UrlPatternInit init;
+        init.pathname = pattern.pathname();
+        init.hash = "#" + pattern.hash();
+        const Result<UrlPattern> again = UrlPattern::compile(init);
+        ASSERT_TRUE(again) << again.error().message();
+        EXPECT_EQ(again->pathname(), pattern.pathname());
+        EXPECT_EQ(again->hash(), pattern.hash());
+    }
+}
+
 TEST(UrlPattern, BaseUrlSuppliesMissingComponents) {
     const UrlPattern relative = compile_or_fail("/api/:name", "https://example.com/app/");
     EXPECT_EQ(relative.protocol(), "https");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,176 @@ TEST_F(BuiltPolicy, GrantsNinetyTwoModuleCommands) {
     EXPECT_TRUE(policy().command_scopes.empty());
     EXPECT_TRUE(policy().global_scopes.empty());
     EXPECT_FALSE(policy().has_application_manifest);
+}
+
+// The whole grant, written out: each module's granted commands in its default set's order, and
+// every command of the module that stays refused. Swapping one granted command for another must
+// fail here, whatever the catalogue says.
+struct ModuleGrant {
+    std::string_view module;
+    std::vector<std::string_view> granted;
+    std::vector<std::string_view> refused;
+};
+
+const std::vector<ModuleGrant>& pinned_grants() {
+    static const std::vector<ModuleGrant> grants = {
+        {"app",
+         {"version", "name", "sorel_version", "identifier", "bundle_type", "register_listener",
+          "remove_listener", "supports_multiple_windows"},
+         {"app_hide", "app_show", "default_window_icon", "exit", "fetch_data_store_identifiers",
+          "remove_data_store", "set_app_theme", "set_dock_visibility"}},
+        {"event", {"listen", "unlisten", "emit", "emit_to"}, {}},
+        {"image", {"new", "from_bytes", "from_path", "rgba", "size"}, {}},
+        {"menu",
+         {"new",
+          "append",
+          "prepend",
+          "insert",
+          "remove",
+          "remove_at",
+          "items",
+          "get",
+          "popup",
+          "create_default",
+          "set_as_app_menu",
+          "set_as_window_menu",
+          "text",
+          "set_text",
+          "is_enabled",
+          "set_enabled",
+          "set_accelerator",
+          "set_as_windows_menu_for_nsapp",
+          "set_as_help_menu_for_nsapp",
+          "is_checked",
+          "set_checked",
+          "set_icon"},
+         {}},
+        {"path",
+         {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
+          "is_absolute"},
+         {}},
+        {"resources", {"close"}, {}},
+        {"tray",
+         {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
+          "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
+          "set_show_menu_on_left_click"},
+         {}},
+        {"webview",
+         {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"},
+         {"clear_all_browsing_data", "create_webview", "create_webview_window", "print", "reparent",
+          "set_webview_auto_resize", "set_webview_background_color", "set_webview_focus",
+          "set_webview_position", "set_webview_size", "set_webview_zoom", "webview_close",
+          "webview_hide", "webview_show"}},
+        {"window",
+         {"get_all_windows",    "scale_factor",
+          "inner_position",     "outer_position",
+          "inner_size",         "outer_size",
+          "is_fullscreen",      "is_minimized",
+          "is_maximized",       "is_focused",
+          "is_decorated",       "is_resizable",
+          "is_maximizable",     "is_minimizable",
+          "is_closable",        "is_visible",
+          "is_enabled",         "title",
+          "current_monitor",    "primary_monitor",
+          "monitor_from_point", "available_monitors",
+          "cursor_position",    "theme",
+          "is_always_on_top",   "activity_name",
+          "scene_identifier",   "internal_toggle_maximize"},
+         {"center",
+          "close",
+          "create",
+          "destroy",
+          "hide",
+          "maximize",
+          "minimize",
+          "request_user_attention",
+          "set_always_on_bottom",
+          "set_always_on_top",
+          "set_background_color",
+          "set_badge_count",
+          "set_badge_label",
+          "set_closable",
+          "set_content_protected",
+          "set_cursor_grab",
+          "set_cursor_icon",
+          "set_cursor_position",
+          "set_cursor_visible",
+          "set_decorations",
+          "set_effects",
+          "set_enabled",
+          "set_focus",
+          "set_focusable",
+          "set_fullscreen",
+          "set_fullscreen_on_monitor",
+          "set_icon",
+          "set_ignore_cursor_events",
+          "set_max_size",
+          "set_maximizable",
+          "set_min_size",
+          "set_minimizable",
+          "set_overlay_icon",
+          "set_position",
+          "set_progress_bar",
+          "set_resizable",
+          "set_shadow",
+          "set_simple_fullscreen",
+          "set_size",
+          "set_size_constraints",
+          "set_skip_taskbar",
+          "set_theme",
+          "set_title",
+          "set_title_bar_style",
+          "set_visible_on_all_workspaces",
+          "show",
+          "start_dragging",
+          "start_resize_dragging",
+          "toggle_maximize",
+          "unmaximize",
+          "unminimize"}},
+    };
+    return grants;
+}
+
+std::string permission_of(std::string_view prefix, std::string_view command) {
+    std::string name(prefix);
+    for (char c : command) {
+        name += c == '_' ? '-' : c;
+    }
+    return name;
+}
+
+TEST_F(BuiltPolicy, GrantsExactlyThePinnedCommands) {
+    std::set<std::string> expected_keys;
+    for (const ModuleGrant& grant : pinned_grants()) {
+        SCOPED_TRACE(grant.module);
+        const std::string prefix = "plugin:" + std::string(grant.module) + "|";
+        std::vector<std::string> default_set;
+        for (std::string_view command : grant.granted) {
+            const std::string key = prefix + std::string(command);
+            expected_keys.insert(key);
+            EXPECT_TRUE(policy().resolve(key, "main", "main", LocalOrigin{})) << key;
+            default_set.push_back(permission_of("allow-", command));
+        }
+        const std::string manifest_name = "core:" + std::string(grant.module);
+        ASSERT_TRUE(policy().manifests.contains(manifest_name));
+        const Manifest& manifest = policy().manifests.at(manifest_name);
+        ASSERT_TRUE(manifest.default_set);
+        EXPECT_EQ(manifest.default_set->permissions, default_set);
+
+        for (std::string_view command : grant.refused) {
+            const std::string key = prefix + std::string(command);
+            EXPECT_FALSE(policy().allowed_commands.contains(key)) << key;
+            EXPECT_FALSE(policy().resolve(key, "main", "main", LocalOrigin{})) << key;
+            // Refused, yet known to the module's manifest.
+            EXPECT_TRUE(manifest.permissions.contains(permission_of("allow-", command))) << key;
+            EXPECT_TRUE(manifest.permissions.contains(permission_of("deny-", command))) << key;
+        }
+    }
+    std::set<std::string> actual_keys;
+    for (const auto& [command, rows] : policy().allowed_commands) {
+        actual_keys.insert(command);
+    }
+    EXPECT_EQ(actual_keys, expected_keys);
 }
 
 TEST_F(BuiltPolicy, EveryGrantIsForLocalContentInWindowMain) {

@@ -111,15 +111,18 @@ std::string array_of_size(std::size_t size) {
     return "[" + std::string(size - 2, '1') + "]";
 }
 
+// Sizes are written out rather than taken from the constants, so that an edit of a constant
+// fails here.
 TEST(AnswerScript, WrapsLargeObjectsAndArraysOnly) {
-    EXPECT_EQ(answer_value(array_of_size(kParseWrapThreshold)), array_of_size(kParseWrapThreshold));
-    EXPECT_EQ(answer_value(array_of_size(kParseWrapThreshold + 1)),
-              "JSON.parse('" + array_of_size(kParseWrapThreshold + 1) + "')");
-    const std::string long_string = "\"" + std::string(kParseWrapThreshold + 10, 'a') + "\"";
+    EXPECT_EQ(answer_value(array_of_size(10240)), array_of_size(10240));
+    EXPECT_EQ(answer_value(array_of_size(10241)), "JSON.parse('" + array_of_size(10241) + "')");
+    const std::string long_string = "\"" + std::string(10250, 'a') + "\"";
     EXPECT_EQ(answer_value(long_string), long_string);
-    const std::string object = R"({"it's":")" + std::string(kParseWrapThreshold, 'b') + R"(\n"})";
+    const std::string object = R"({"it's":")" + std::string(10240, 'b') + R"(\n"})";
     EXPECT_EQ(answer_value(object),
-              R"(JSON.parse('{"it\'s":")" + std::string(kParseWrapThreshold, 'b') + R"(\\n"}'))");
+              R"(JSON.parse('{"it\'s":")" + std::string(10240, 'b') + R"(\\n"}'))");
+    // A script literal of 2^30 - 2 characters is more than a unit test should build.
+    EXPECT_EQ(kLiteralLimit, 1073741822u);
     EXPECT_EQ(answer_script(7, "null"), "window.__SOREL_INTERNALS__.runCallback(7, null)");
 }
 
@@ -293,12 +296,12 @@ struct ChannelCase {
 
 TEST(MessageHandler, ChannelThresholds) {
     const ChannelCase cases[] = {
-        {"plugin:window|json", kDirectJsonLimit - 1, false},
-        {"plugin:window|json", kDirectJsonLimit, true},
+        {"plugin:window|json", 8191, false},
+        {"plugin:window|json", 8192, true},
         {"plugin:window|json", 20000, true},
         {"plugin:window|text", 20000, false},  // not an object or array: never parked
-        {"plugin:window|bytes", kDirectBytesLimit - 1, false},
-        {"plugin:window|bytes", kDirectBytesLimit, true},
+        {"plugin:window|bytes", 1023, false},
+        {"plugin:window|bytes", 1024, true},
     };
     for (const ChannelCase& c : cases) {
         Fixture fixture;

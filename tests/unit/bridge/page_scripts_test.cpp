@@ -49,16 +49,19 @@ TEST(FillTemplate, ReplacesEveryOccurrenceInOrder) {
 TEST(RequestTransport, IsRenderedWithTheKeyAndNoPlaceholderIsLeft) {
     auto key = bridge::generate_invoke_key();
     ASSERT_TRUE(key);
-    const std::string script = render_request_transport(*key);
-    for (std::string_view placeholder :
-         {"__RAW_process_ipc_message_fn__", "__TEMPLATE_os_name__",
-          "__TEMPLATE_fetch_channel_data_command__", "__TEMPLATE_invoke_key__"}) {
-        EXPECT_FALSE(contains(script, placeholder)) << placeholder;
+    for (const std::string_view os_name : {"windows", "linux"}) {
+        const std::string script = render_request_transport(*key, os_name);
+        for (std::string_view placeholder :
+             {"__RAW_process_ipc_message_fn__", "__TEMPLATE_os_name__",
+              "__TEMPLATE_fetch_channel_data_command__", "__TEMPLATE_invoke_key__"}) {
+            EXPECT_FALSE(contains(script, placeholder)) << placeholder;
+        }
+        EXPECT_TRUE(contains(script, "JSON.parse('\"" + *key + "\"')"));
+        EXPECT_TRUE(
+            contains(script, "const osName = JSON.parse('\"" + std::string(os_name) + "\"')"));
+        EXPECT_TRUE(contains(script, R"(JSON.parse('"plugin:__SOREL_CHANNEL__|fetch"'))"));
+        EXPECT_TRUE(contains(script, scripts::process_ipc_message_js()));
     }
-    EXPECT_TRUE(contains(script, "JSON.parse('\"" + *key + "\"')"));
-    EXPECT_TRUE(contains(script, R"(JSON.parse('"windows"'))"));
-    EXPECT_TRUE(contains(script, R"(JSON.parse('"plugin:__SOREL_CHANNEL__|fetch"'))"));
-    EXPECT_TRUE(contains(script, scripts::process_ipc_message_js()));
 }
 
 // -- The script list --------------------------------------------------------------------------
@@ -124,22 +127,26 @@ TEST(ScriptList, FreezeAndHttpsFollowTheSettings) {
     EXPECT_TRUE(contains(list[3].text, R"(const contentProtocol = JSON.parse('"https"'))"));
 }
 
-TEST(ScriptList, MessageChannelObjectIsTheExactText) {
-    EXPECT_EQ(ipc_object_script(),
+TEST(ScriptList, MessageChannelObjectIsTheExactTextForEachEngine) {
+    EXPECT_EQ(ipc_object_script(MessageChannel::webview2),
               "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
               "window.chrome.webview.postMessage(s) }) });");
+    EXPECT_EQ(ipc_object_script(MessageChannel::webkit),
+              "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
+              "window.webkit.messageHandlers.ipc.postMessage(s) }) });");
 }
 
 // -- The application builder ------------------------------------------------------------------
 
 TEST(AppBuilder, DrawsAFreshKeyAndRendersTheTransportWithIt) {
-    auto first = app::create_app_builder();
-    auto second = app::create_app_builder();
+    auto first = app::create_app_builder(kWindowsProfile);
+    auto second = app::create_app_builder(kLinuxProfile);
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_EQ(first->invoke_key.size(), 20u);
     EXPECT_NE(first->invoke_key, second->invoke_key);
-    EXPECT_EQ(first->request_transport, render_request_transport(first->invoke_key));
+    EXPECT_EQ(first->request_transport, render_request_transport(first->invoke_key, "windows"));
+    EXPECT_EQ(second->request_transport, render_request_transport(second->invoke_key, "linux"));
     EXPECT_FALSE(first->event_loop_on_any_thread);
     EXPECT_EQ(first->device_event_filter, app::DeviceEventFilter::unfocused);
     EXPECT_TRUE(first->additional_modules.empty());
@@ -161,7 +168,7 @@ TEST(AppBuilder, CommandHandlerDeclinesEverything) {
 }
 
 TEST(AppBuilder, RegistersTheBuiltInModulesInOrder) {
-    auto builder = app::create_app_builder();
+    auto builder = app::create_app_builder(kWindowsProfile);
     ASSERT_TRUE(builder);
     auto builtins = app::construct_builtins(nullptr);
     ASSERT_TRUE(builtins) << builtins.error().message();
@@ -183,6 +190,24 @@ TEST(AppBuilder, RegistersTheBuiltInModulesInOrder) {
     EXPECT_TRUE(contains(list[5].text, "__SOREL_EVENT_PLUGIN_INTERNALS__"));
     EXPECT_TRUE(contains(list[6].text, "data-sorel-drag-region"));
     EXPECT_TRUE(contains(list[6].text, R"(const osName = JSON.parse('"windows"'))"));
+}
+
+TEST(AppBuilder, TheProfileReachesEveryScriptThatNamesTheSystem) {
+    auto builder = app::create_app_builder(kLinuxProfile);
+    ASSERT_TRUE(builder);
+    auto builtins = app::construct_builtins(nullptr);
+    ASSERT_TRUE(builtins) << builtins.error().message();
+    auto windows = std::make_shared<testing::FakeWindowRegistry>();
+    auto page_bridge = app::build_page_bridge(std::move(*builder), *builtins, {windows, nullptr});
+    ASSERT_TRUE(page_bridge) << page_bridge.error().message();
+    EXPECT_EQ((*page_bridge)->platform().message_channel, MessageChannel::webkit);
+    const auto list = (*page_bridge)->page_scripts("main", "main", ContentProtocol::http);
+    ASSERT_EQ(list.size(), 7u);
+    constexpr std::string_view linux_name = R"(JSON.parse('"linux"'))";
+    for (const std::size_t index : {1u, 3u, 6u}) {
+        EXPECT_TRUE(contains(list[index].text, linux_name)) << index;
+        EXPECT_FALSE(contains(list[index].text, R"(JSON.parse('"windows"'))")) << index;
+    }
 }
 
 }  // namespace

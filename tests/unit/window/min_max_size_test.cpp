@@ -37,6 +37,30 @@ INSTANTIATE_TEST_SUITE_P(Scales, MinimumAtDpi,
                              return case_info.param.name;
                          });
 
+// On a small screen at a high scale the minimum is larger than the monitor: it is cut to the
+// work area, axis by axis, so that a maximised window is not forced past the monitor.
+TEST(MinimumSize, IsCutToTheWorkAreaWhereItDoesNotFit) {
+    struct Case {
+        const char* name;
+        double scale;
+        FrameInsets insets;
+        PhysicalSize work_area;
+        TrackSize expected;
+    };
+    const Case cases[] = {
+        {"fits", 1.0, {8, 31, 8, 8}, {1920, 1040}, {1040, 679}},
+        {"exactly", 1.0, {8, 31, 8, 8}, {1040, 679}, {1040, 679}},
+        {"1366x768_at_125", 1.25, {9, 38, 9, 9}, {1366, 728}, {1298, 728}},
+        {"1920x1080_at_175", 1.75, {12, 52, 12, 12}, {1920, 1040}, {1816, 1040}},
+        {"both_axes", 2.0, {15, 60, 15, 15}, {1920, 1080}, {1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        const auto min = min_track_size(kMainLimits, c.scale, kSystemMin, c.insets);
+        ASSERT_TRUE(min) << c.name;
+        EXPECT_EQ(fit_to_work_area(*min, c.work_area), c.expected) << c.name;
+    }
+}
+
 TEST(FrameInsets, AreTheNegatedLeftAndTopAndThePlainRightAndBottom) {
     EXPECT_EQ(frame_insets({-8, -31, 8, 8}), (FrameInsets{8, 31, 8, 8}));
 }

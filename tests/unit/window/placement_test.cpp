@@ -31,7 +31,7 @@ PlacementMonitor monitor(std::int32_t x, std::int32_t y, std::uint32_t w, std::u
 
 // The frame of a decorated window at 96 DPI on a typical system: 8-pixel borders, 31 pixels
 // above the client area.
-constexpr FrameAllowance kFrame{16, 31};
+constexpr FrameAllowance kFrame{16, 31, 8};
 
 TEST(PhysicalLength, RoundsHalfAwayFromZeroAndClamps) {
     struct Case {
@@ -77,9 +77,9 @@ TEST(ScaleFactor, IsDpiOver96WithAFailedQueryAs96) {
 }
 
 TEST(FrameAllowance, CountsBothSidesButOnlyTheTopEdge) {
-    EXPECT_EQ(frame_allowance({-8, -31, 8, 8}), (FrameAllowance{16, 31}));
-    EXPECT_EQ(frame_allowance({-11, -45, 11, 11}), (FrameAllowance{22, 45}));
-    EXPECT_EQ(frame_allowance({}), (FrameAllowance{0, 0}));
+    EXPECT_EQ(frame_allowance({-8, -31, 8, 8}), (FrameAllowance{16, 31, 8}));
+    EXPECT_EQ(frame_allowance({-11, -45, 11, 11}), (FrameAllowance{22, 45, 11}));
+    EXPECT_EQ(frame_allowance({}), (FrameAllowance{0, 0, 0}));
 }
 
 TEST(InnerSize, IsLimitedByMinimumThenMaximum) {
@@ -135,8 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
                      kFrame,
                      {1280, 800},
                      {-1608, -76}},
-        // A work area smaller than the window: negative offsets, halved toward zero.
-        CentringCase{"too_small", monitor(0, 0, 1024, 768, 1.0), kFrame, {1280, 800}, {-136, -31}}),
+        // Work areas smaller than the window, even at its minimum: the window is made to fit,
+        // its whole frame inside. 1024 - 16 = 1008; 768 - 31 - 8 = 729.
+        CentringCase{"too_small", monitor(0, 0, 1024, 768, 1.0), kFrame, {1008, 729}, {0, 4}},
+        // 1366 x 768 at 125 %: 614 logical pixels high less the taskbar.
+        CentringCase{
+            "laptop_125", monitor(0, 0, 1366, 768, 1.25, 48), {20, 39, 10}, {1346, 671}, {0, 5}},
+        // 1920 x 1080 at 175 %: 1792 x 1120 is the minimum alone.
+        CentringCase{
+            "full_hd_175", monitor(0, 0, 1920, 1080, 1.75, 84), {24, 52, 12}, {1896, 932}, {0, 6}},
+        // Only the height is short: the width keeps its size and stays centred.
+        CentringCase{
+            "short_only", monitor(100, 50, 1920, 800, 1.0), kFrame, {1280, 761}, {412, 54}}),
     [](const testing::TestParamInfo<CentringCase>& case_info) { return case_info.param.name; });
 
 TEST(InitialPlacement, UndecoratedWindowHasNoAllowance) {

@@ -51,16 +51,29 @@ TEST(ShellScheme, RequestsBelongToTheSchemeTheirHostStartsWith) {
 TEST(ShellScheme, NavigationAddressServesShellContentOverHttp) {
     const auto external = base::Url::parse("https://app.fendrel.org/login");
     ASSERT_TRUE(external);
-    EXPECT_EQ(navigation_address(window::ExternalUrl{*external}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(ExternalUrl{*external}, SchemeProtocol::http),
               "https://app.fendrel.org/login");
-    EXPECT_EQ(navigation_address(window::AppUrl{"/index.html"}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(AppUrl{"/index.html"}, SchemeProtocol::http),
               "http://sorel.localhost/index.html");
-    EXPECT_EQ(navigation_address(window::AppUrl{"pages/a.html"}, SchemeProtocol::https),
+    EXPECT_EQ(navigation_address(AppUrl{"pages/a.html"}, SchemeProtocol::https),
               "https://sorel.localhost/pages/a.html");
     const auto custom = base::Url::parse("sorel://localhost/a/b?c=1#d");
     ASSERT_TRUE(custom);
-    EXPECT_EQ(navigation_address(window::CustomProtocolUrl{*custom}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(CustomProtocolUrl{*custom}, SchemeProtocol::http),
               "http://sorel.localhost/a/b?c=1#d");
+}
+
+TEST(ShellScheme, CustomSchemeEnginesNavigateToTheSchemeItself) {
+    const auto external = base::Url::parse("https://app.fendrel.org/login");
+    const auto custom = base::Url::parse("records://localhost/a/b?c=1#d");
+    ASSERT_TRUE(external && custom);
+    EXPECT_EQ(custom_scheme_navigation_address(ExternalUrl{*external}),
+              "https://app.fendrel.org/login");
+    EXPECT_EQ(custom_scheme_navigation_address(AppUrl{"//index.html"}),
+              "sorel://localhost/index.html");
+    EXPECT_EQ(custom_scheme_navigation_address(AppUrl{""}), "sorel://localhost/");
+    EXPECT_EQ(custom_scheme_navigation_address(CustomProtocolUrl{*custom}),
+              "records://localhost/a/b?c=1#d");
 }
 
 }  // namespace

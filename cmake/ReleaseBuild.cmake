@@ -1,0 +1,29 @@
+# Shipping builds: small and fast (link-time optimisation, unused sections dropped, stripped)
+# and reproducible (no build-machine paths, no link time stamp; the packages take their one
+# time stamp from the commit).
+option(FENDREL_RELEASE "Build the shipping artefacts: optimised, stripped, reproducible" OFF)
+if(NOT FENDREL_RELEASE)
+    return()
+endif()
+
+# MinGW-w64 GCC 12's link-time optimisation fails on this code (thunks of COM classes defined
+# twice, then an internal compiler error), so the Windows build relies on section dropping.
+if(NOT WIN32)
+    include(CheckIPOSupported)
+    check_ipo_supported(RESULT _ipo_supported OUTPUT _ipo_output LANGUAGES CXX)
+    if(NOT _ipo_supported)
+        message(FATAL_ERROR "Release builds need link-time optimisation: ${_ipo_output}")
+    endif()
+    set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+endif()
+
+target_compile_options(fendrel_options INTERFACE
+    -ffunction-sections -fdata-sections
+    # Generated sources are named from the build folder (sources from the project root, by
+    # the flags every build has).
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/)
+target_link_options(fendrel_options INTERFACE -Wl,--gc-sections -s)
+if(WIN32)
+    target_link_options(fendrel_options INTERFACE -Wl,--no-insert-timestamp)
+endif()

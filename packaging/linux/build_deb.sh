@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the Linux build: the program, its menu entry and its icon in the
+# standard sizes, with the libraries it links as dependencies (dpkg-shlibdeps). The same input
+# gives the same bytes: every date is SOURCE_DATE_EPOCH (default: the last commit's).
+#
+#   build_deb.sh EXECUTABLE VERSION OUT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+exe=$1 version=$2 out=$3
+package=fendrel-desktop
+arch=$(dpkg --print-architecture)
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+fi
+export SOURCE_DATE_EPOCH
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+stage="$out/deb-stage"
+rm -rf "$stage"
+mkdir -p "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/share/applications" \
+    "$stage/usr/share/doc/$package"
+install -m 0755 "$exe" "$stage/usr/bin/fendrel"
+install -m 0644 "$here/com.fendrel.desktop.desktop" "$stage/usr/share/applications/"
+
+# The icon's own images (16 to 256 pixels) and the 128-pixel picture.
+icons="$out/deb-icons"
+rm -rf "$icons" && mkdir -p "$icons"
+icotool -x -o "$icons" "$root/icons/icon.ico"
+for png in "$icons"/*.png; do
+    size=$(identify -format '%w' "$png")
+    install -D -m 0644 "$png" "$stage/usr/share/icons/hicolor/${size}x${size}/apps/com.fendrel.desktop.png"
+done
+install -D -m 0644 "$root/icons/128x128.png" \
+    "$stage/usr/share/icons/hicolor/128x128/apps/com.fendrel.desktop.png"
+rm -rf "$icons"
+
+cat >"$stage/usr/share/doc/$package/copyright" <<COPYRIGHT
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Fendrel
+Source: https://app.fendrel.org/
+
+Files: *
+Copyright: fendrel
+License: proprietary
+ All rights reserved.
+COPYRIGHT
+printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- fendrel <packages@fendrel.org>  %s\n' \
+    "$package" "$version" "$version" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" |
+    gzip -9n >"$stage/usr/share/doc/$package/changelog.gz"
+
+# Dependencies from the libraries the program links.
+mkdir -p "$out/deb-shlibs/debian"
+printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" \
+    >"$out/deb-shlibs/debian/control"
+depends=$(cd "$out/deb-shlibs" && dpkg-shlibdeps -O "$stage/usr/bin/fendrel" 2>/dev/null |
+    sed -n 's/^shlibs:Depends=//p')
+rm -rf "$out/deb-shlibs"
+
+installed_size=$(du -sk --apparent-size "$stage/usr" | cut -f1)
+cat >"$stage/DEBIAN/control" <<CONTROL
+Package: $package
+Version: $version
+Architecture: $arch
+Maintainer: fendrel <packages@fendrel.org>
+Installed-Size: $installed_size
+Depends: $depends
+Section: misc
+Priority: optional
+Homepage: https://app.fendrel.org/
+Description: Fendrel desktop access to your parish's church records
+ The desktop shell of the Fendrel church-records web application: one window
+ that shows the hosted application and keeps its sign-in state between runs.
+CONTROL
+
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+deb="$out/${package}_${version}_${arch}.deb"
+dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
+rm -rf "$stage"
+printf '%s  %s bytes\n' "$deb" "$(stat -c %s "$deb")"

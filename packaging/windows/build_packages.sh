@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Makes the Windows artefacts from a built fendrel.exe: the executable as shipped, the per-user
+# setup (NSIS) and the per-machine MSI (wixl), all signed when a certificate is given (see
+# sign.sh), and the same bytes for the same input.
+#
+#   build_packages.sh EXE VERSION OUT_DIR
+#
+# SOURCE_DATE_EPOCH is the only time that reaches the artefacts (default: the last commit's).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+exe=$1 version=$2 out=$3
+
+if [[ ! $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+    echo "build_packages: the version must be major.minor.patch, not '$version'" >&2
+    exit 2
+fi
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+fi
+export SOURCE_DATE_EPOCH
+
+signing=""
+if [ -n "${FENDREL_SIGN_PKCS12:-}" ]; then
+    signing="$here/sign.sh"
+    # The setup is made from another folder.
+    FENDREL_SIGN_PKCS12=$(realpath "$FENDREL_SIGN_PKCS12")
+    export FENDREL_SIGN_PKCS12
+else
+    echo "build_packages: FENDREL_SIGN_PKCS12 is not set: the artefacts are NOT signed"
+fi
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+stage="$out/stage"
+rm -rf "$stage"
+mkdir -p "$stage"
+cp "$exe" "$stage/fendrel.exe"
+cp "$root/icons/icon.ico" "$stage/icon.ico"
+[ -z "$signing" ] || "$signing" "$stage/fendrel.exe"
+# The MSI's cabinet keeps file dates: the commit's.
+touch -d "@$SOURCE_DATE_EPOCH" "$stage/fendrel.exe" "$stage/icon.ico"
+
+setup="$out/Fendrel-$version-x64-setup.exe"
+nsis_args=(-V2 "-DVERSION=$version" "-DEXE=$stage/fendrel.exe" "-DICON=$stage/icon.ico"
+           "-DOUTFILE=$setup")
+[ -z "$signing" ] || nsis_args+=("-DSIGN=$signing")
+(cd "$here" && makensis "${nsis_args[@]}" setup.nsi)
+
+# Each version its own product code, the same for every build of it; the package code
+# follows what the package holds.
+read -r product_code package_code < <(/usr/bin/python3 - "$version" "$stage/fendrel.exe" <<'PY'
+import hashlib, sys, uuid
+upgrade_code = uuid.UUID("248FF276-2F6F-4546-A9CE-6755F13E6C2C")
+version, exe = sys.argv[1], sys.argv[2]
+digest = hashlib.sha256(open(exe, "rb").read()).hexdigest()
+print(str(uuid.uuid5(upgrade_code, "product " + version)).upper(),
+      str(uuid.uuid5(upgrade_code, "package " + version + " " + digest)).upper())
+PY
+)
+msi="$out/Fendrel-$version-x64.msi"
+(cd "$stage" && wixl -a x64 -D "VERSION=$version" -D "PRODUCT_CODE=$product_code" \
+    -o "$msi" "$here/fendrel.wxs")
+/usr/bin/python3 "$here/fix_msi_summary.py" "$msi" "$package_code" "$SOURCE_DATE_EPOCH"
+[ -z "$signing" ] || "$signing" "$msi"
+
+cp "$stage/fendrel.exe" "$out/fendrel.exe"
+rm -rf "$stage"
+for artefact in "$out/fendrel.exe" "$setup" "$msi"; do
+    printf '%s  %s bytes\n' "$artefact" "$(stat -c %s "$artefact")"
+done

@@ -1,0 +1,139 @@
+; The per-user setup of Fendrel: no elevation, installs into the user's programs folder, keeps
+; the web view data folder across upgrades and, unless asked otherwise, across removal.
+;
+; makensis -DVERSION=1.1.0 -DEXE=<fendrel.exe> -DICON=<icon.ico> -DOUTFILE=<setup.exe>
+;          [-DSIGN=<command signing the file named after it>] setup.nsi
+; Silent install: /S (add /DESKTOPSHORTCUT for a desktop shortcut); silent removal:
+; uninstall.exe /S, and /REMOVEDATA to delete the user's data folder too.
+; A 64-bit setup for a 64-bit program (and Wine's 64-bit prefixes run nothing else).
+Target amd64-unicode
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+; Installed files carry the install's dates, never the build machine's.
+SetDateSave off
+
+!ifndef VERSION | EXE | ICON | OUTFILE
+    !error "VERSION, EXE, ICON and OUTFILE must be defined"
+!endif
+
+!define PRODUCT "Fendrel"
+!define PUBLISHER "fendrel"
+!define IDENTIFIER "com.fendrel.desktop"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
+!define DOWNLOAD_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2"
+; The shell's own words when it finds no runtime.
+!define RUNTIME_MISSING_TEXT "Could not find the WebView2 Runtime.$\n$\nMake sure it is installed or download it from ${DOWNLOAD_PAGE}$\n$\nYou may have it installed on another user account, but it is not available for this one."
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+BrandingText "${PRODUCT} ${VERSION}"
+
+!ifdef SIGN
+    ; A file that fails to sign fails the build.
+    !finalize '"${SIGN}" "%1"' = 0
+    !uninstfinalize '"${SIGN}" "%1"' = 0
+!endif
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
+
+!include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include "webview2_runtime.nsh"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\fendrel.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Section "${PRODUCT}" SectionProgram
+    SectionIn RO
+    SetOutPath "$INSTDIR"
+    File "/oname=fendrel.exe" "${EXE}"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe"
+
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\fendrel.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section /o "Desktop shortcut" SectionDesktopShortcut
+    CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe"
+SectionEnd
+
+Section "un.${PRODUCT}" SectionUninstallProgram
+    SectionIn RO
+    Delete "$INSTDIR\fendrel.exe"
+    Delete "$INSTDIR\uninstall.exe"
+    ; Only when empty: the user may have chosen a folder that holds other things too.
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$DESKTOP\${PRODUCT}.lnk"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+; Off unless asked for: the web view data holds the user's sign-in state and stored records.
+Section /o "un.Remove my ${PRODUCT} data (sign-in and stored pages)" SectionRemoveData
+    RMDir /r "$LOCALAPPDATA\${IDENTIFIER}"
+SectionEnd
+
+; After the sections, whose indices they use.
+Function .onInit
+    SetShellVarContext current
+    SetRegView 64
+    ; An upgrade goes where the installed version is.
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+        StrCpy $INSTDIR $0
+    ${EndIf}
+    ${GetParameters} $1
+    ClearErrors
+    ${GetOptions} $1 "/DESKTOPSHORTCUT" $2
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${SectionDesktopShortcut}
+    ${EndIf}
+    ; The program needs the runtime to show anything, but it can be installed afterwards.
+    Call WebView2RuntimeFound
+    ${If} $R1 != "1"
+        MessageBox MB_ICONEXCLAMATION|MB_OK "${RUNTIME_MISSING_TEXT}" /SD IDOK
+    ${EndIf}
+FunctionEnd
+
+Function un.onInit
+    SetShellVarContext current
+    SetRegView 64
+    ${GetParameters} $1
+    ClearErrors
+    ${GetOptions} $1 "/REMOVEDATA" $2
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${SectionRemoveData}
+    ${EndIf}
+FunctionEnd

@@ -1,0 +1,33 @@
+#include "app/linux/fatal.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/linux/threads.hpp"
+
+namespace fendrel::app::gtk {
+
+void write_fatal_report(std::string_view message, std::source_location where) {
+    std::string line = "thread '" + current_thread_name() + "' failed at " + where.file_name() +
+                       ":" + std::to_string(where.line()) + ": ";
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void exit_process(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The engine's helper processes end with their connection; no destructor of ours runs.
+    _exit(code);
+}
+
+void fatal_exit(std::string_view message, std::source_location where) {
+    write_fatal_report(message, where);
+    exit_process(kFatalExitCode);
+}
+
+}  // namespace fendrel::app::gtk

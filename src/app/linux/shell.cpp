@@ -1,0 +1,84 @@
+// The life of the shell on GTK and WebKitGTK.
+#include "app/shell.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/linux/product_icons.hpp"
+#include "app/linux/startup.hpp"
+#include "app/settings.hpp"
+#include "app/webview_handlers.hpp"
+#include "window/linux/webkit/webkit_factory.hpp"
+
+namespace fendrel::app {
+namespace {
+
+#if defined(FENDREL_TEST_HOOKS)
+// Test builds only: another start address, and a certificate the engine trusts for its host.
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
+}
+
+base::Result<BuiltIns> with_test_start_address(base::Result<BuiltIns> builtins) {
+    const auto address = environment("FENDREL_TEST_START_URL");
+    if (!builtins || !address)
+        return builtins;
+    auto url = base::Url::parse(*address);
+    if (!url)
+        return std::unexpected(
+            base::Error("FENDREL_TEST_START_URL is not a URL: " + url.error().message()));
+    for (window::WindowConfig& config : builtins->settings.application.windows)
+        config.url = window::ExternalUrl{*url};
+    return builtins;
+}
+
+std::optional<window::gtk::WebContextSetup::TrustedCertificate> trusted_test_certificate(
+    const BuiltIns& builtins) {
+    const auto file = environment("FENDREL_TEST_TRUST_CERT");
+    if (!file || builtins.settings.application.windows.empty())
+        return std::nullopt;
+    const auto* external =
+        std::get_if<window::ExternalUrl>(&builtins.settings.application.windows.front().url);
+    if (external == nullptr)
+        return std::nullopt;
+    return window::gtk::WebContextSetup::TrustedCertificate{*file, external->url.hostname()};
+}
+#endif
+
+base::Result<BuiltIns> construct_settings() {
+    auto builtins = construct_builtins(gtk::load_default_window_icon);
+#if defined(FENDREL_TEST_HOOKS)
+    builtins = with_test_start_address(std::move(builtins));
+#endif
+    return builtins;
+}
+
+// Every window gets its web view from WebKitGTK, with the application's page bridge.
+std::unique_ptr<window::WebviewFactory> make_webviews(const gtk::WebviewEnvironment& env) {
+    window::gtk::WebkitFactorySetup setup;
+    setup.identifier = env.builtins->settings.identifier;
+    setup.handlers_for = [bridge = env.bridge](const std::string& window_label,
+                                               const std::string& webview_label) {
+        return webview_handlers(*bridge, window_label, webview_label,
+                                bridge::ContentProtocol::http);
+    };
+#if defined(FENDREL_TEST_HOOKS)
+    setup.trusted_certificate = trusted_test_certificate(*env.builtins);
+#endif
+    return std::make_unique<window::gtk::WebkitFactory>(std::move(setup));
+}
+
+}  // namespace
+
+// A test build's executable may define this function itself, with the test hooks; the linker then
+// leaves this definition in the library.
+void run_shell() {
+    gtk::run_program(construct_settings, {.make_webviews = make_webviews});
+}
+
+}  // namespace fendrel::app

@@ -1,0 +1,133 @@
+#include "window/linux/desktop_theme_watch.hpp"
+
+#include <string_view>
+
+#include "window/desktop_theme.hpp"
+
+namespace fendrel::window::gtk {
+
+namespace {
+
+constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
+constexpr std::string_view kAppearance = "org.freedesktop.appearance";
+constexpr std::string_view kColorScheme = "color-scheme";
+constexpr int kPortalTimeoutMs = 1000;
+
+// The portal wraps the value in one or two variants, depending on the call.
+std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
+    GVariant* inner = g_variant_ref(value);
+    while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
+        GVariant* next = g_variant_get_variant(inner);
+        g_variant_unref(inner);
+        inner = next;
+    }
+    std::optional<std::uint32_t> scheme;
+    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32))
+        scheme = g_variant_get_uint32(inner);
+    g_variant_unref(inner);
+    return scheme;
+}
+
+}  // namespace
+
+DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
+    : changed_(std::move(changed)), settings_(gtk_settings_get_default()) {
+    read_toolkit_preference();
+    if (settings_ != nullptr) {
+        connect_signal(settings_, "notify::gtk-application-prefer-dark-theme", &on_toolkit_setting,
+                       this);
+        connect_signal(settings_, "notify::gtk-theme-name", &on_toolkit_setting, this);
+    }
+    // Asked once before the first window exists, so that it opens in the right theme; a desktop
+    // without the portal answers at once that there is none.
+    bus_ = GObjectRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (bus_) {
+        subscription_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &on_portal_signal, this, nullptr);
+        read_portal();
+    }
+    update();
+}
+
+DesktopThemeWatch::~DesktopThemeWatch() {
+    if (settings_ != nullptr)
+        g_signal_handlers_disconnect_by_data(settings_, this);
+    if (subscription_ != 0)
+        g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+}
+
+void DesktopThemeWatch::read_portal() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
+        g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, nullptr);
+    if (reply == nullptr)
+        return;
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    color_scheme_ = color_scheme_of(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+}
+
+void DesktopThemeWatch::read_toolkit_preference() {
+    if (settings_ == nullptr)
+        return;
+    gboolean prefers_dark = FALSE;
+    gchar* theme_name = nullptr;
+    g_object_get(settings_, "gtk-application-prefer-dark-theme", &prefers_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
+    desktop_prefers_dark_ = prefers_dark != FALSE;
+    desktop_theme_name_ = theme_name != nullptr ? theme_name : "";
+    g_free(theme_name);
+}
+
+void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const char*, const char*,
+                                         const char*, GVariant* parameters, gpointer self) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
+        return;
+    const char* space = nullptr;
+    const char* key = nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
+    auto* watch = static_cast<DesktopThemeWatch*>(self);
+    if (kAppearance == space && kColorScheme == key) {
+        watch->color_scheme_ = color_scheme_of(value);
+        watch->update();
+    }
+    g_variant_unref(value);
+}
+
+void DesktopThemeWatch::on_toolkit_setting(GObject*, GParamSpec*, gpointer self) {
+    auto* watch = static_cast<DesktopThemeWatch*>(self);
+    if (watch->writing_)
+        return;
+    watch->read_toolkit_preference();
+    watch->update();
+}
+
+void DesktopThemeWatch::update() {
+    const Theme chosen = choose_desktop_theme({.color_scheme = color_scheme_,
+                                               .toolkit_prefers_dark = desktop_prefers_dark_,
+                                               .toolkit_theme_name = desktop_theme_name_});
+    // The engine's preferred colour scheme follows the toolkit's dark preference.
+    if (settings_ != nullptr) {
+        gboolean now = FALSE;
+        g_object_get(settings_, "gtk-application-prefer-dark-theme", &now, nullptr);
+        const gboolean wanted = chosen == Theme::dark ? TRUE : FALSE;
+        if (now != wanted) {
+            writing_ = true;
+            g_object_set(settings_, "gtk-application-prefer-dark-theme", wanted, nullptr);
+            writing_ = false;
+        }
+    }
+    if (chosen != current_) {
+        current_ = chosen;
+        if (changed_)
+            changed_(chosen);
+    }
+}
+
+}  // namespace fendrel::window::gtk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "window/linux/gobject_ref.hpp"
+#include "window/window_interface.hpp"
+
+// The desktop's light or dark preference, watched live: the freedesktop colour-scheme setting
+// through the desktop portal where one answers, else the toolkit's own dark preference. The
+// chosen theme is applied to the toolkit, which the web engine's preferred colour scheme follows.
+namespace fendrel::window::gtk {
+
+class DesktopThemeWatch {
+  public:
+    // `changed` runs on the main thread whenever the chosen theme changes.
+    explicit DesktopThemeWatch(std::function<void(Theme)> changed);
+    DesktopThemeWatch(const DesktopThemeWatch&) = delete;
+    DesktopThemeWatch& operator=(const DesktopThemeWatch&) = delete;
+    ~DesktopThemeWatch();
+
+    Theme current() const { return current_; }
+
+  private:
+    static void on_portal_signal(GDBusConnection*, const char* sender, const char* path,
+                                 const char* interface, const char* signal, GVariant* parameters,
+                                 gpointer self);
+    static void on_toolkit_setting(GObject* settings, GParamSpec* property, gpointer self);
+
+    void read_portal();
+    void read_toolkit_preference();
+    void update();
+
+    std::function<void(Theme)> changed_;
+    GObjectRef<GDBusConnection> bus_;
+    guint subscription_ = 0;
+    GtkSettings* settings_ = nullptr;
+    std::optional<std::uint32_t> color_scheme_;
+    // The desktop's own values, kept apart from the preference this watch writes.
+    bool desktop_prefers_dark_ = false;
+    std::string desktop_theme_name_;
+    bool writing_ = false;
+    Theme current_ = Theme::light;
+};
+
+}  // namespace fendrel::window::gtk

@@ -1,0 +1,137 @@
+#include "window/linux/webkit/web_context.hpp"
+
+#include <system_error>
+
+#include "window/download_path.hpp"
+#include "window/linux/webkit/scheme_request.hpp"
+#include "window/linux/webkit/webkit_webview.hpp"
+
+namespace fendrel::window::gtk {
+
+namespace {
+
+constexpr const char* kCookieFile = "cookies.sqlite";
+
+base::HttpResponse plain_response(std::uint16_t status, std::string text) {
+    base::HttpResponse response;
+    response.status = status;
+    response.reason = std::string(base::reason_phrase(status));
+    response.headers.set("Content-Type", "text/plain");
+    response.body.assign(text.begin(), text.end());
+    return response;
+}
+
+}  // namespace
+
+std::filesystem::path web_data_folder(std::string_view identifier) {
+    return std::filesystem::path(g_get_user_data_dir()) / std::string(identifier);
+}
+
+std::filesystem::path web_cache_folder(std::string_view identifier) {
+    return std::filesystem::path(g_get_user_cache_dir()) / std::string(identifier);
+}
+
+base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSetup& setup) {
+    std::error_code failed;
+    std::filesystem::create_directories(setup.data_folder, failed);
+    if (failed)
+        return std::unexpected(base::Error("cannot create the web view data folder " +
+                                           setup.data_folder.string() + ": " + failed.message()));
+
+    auto context = std::make_unique<WebContext>(Private{});
+    context->data_manager_ =
+        GObjectRef<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+            WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", setup.data_folder.c_str(),
+            "base-cache-directory", setup.cache_folder.c_str(), nullptr)));
+    webkit_website_data_manager_set_tls_errors_policy(context->data_manager_.get(),
+                                                      WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    context->context_ = GObjectRef<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(context->data_manager_.get()));
+    WebKitWebContext* engine = context->context_.get();
+
+    WebKitCookieManager* cookies =
+        webkit_website_data_manager_get_cookie_manager(context->data_manager_.get());
+    webkit_cookie_manager_set_persistent_storage(cookies, (setup.data_folder / kCookieFile).c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine);
+    for (const std::string& name : setup.scheme_names) {
+        webkit_web_context_register_uri_scheme(engine, name.c_str(), &on_scheme_request,
+                                               context.get(), nullptr);
+        // HTTPS pages call the request scheme: it must count as secure and answer CORS.
+        webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+    }
+
+    if (setup.trusted_certificate) {
+        GErrorOwner error;
+        GTlsCertificate* certificate = g_tls_certificate_new_from_file(
+            setup.trusted_certificate->pem_file.c_str(), error.out());
+        if (certificate == nullptr)
+            return std::unexpected(base::Error("cannot read the test certificate " +
+                                               setup.trusted_certificate->pem_file.string() + ": " +
+                                               error.message()));
+        webkit_web_context_allow_tls_certificate_for_host(engine, certificate,
+                                                          setup.trusted_certificate->host.c_str());
+        g_object_unref(certificate);
+    }
+
+    connect_signal(engine, "download-started", &on_download_started, context.get());
+    return context;
+}
+
+WebContext::~WebContext() {
+    if (context_)
+        g_signal_handlers_disconnect_by_data(context_.get(), this);
+}
+
+void WebContext::on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+    WebkitWebview* webview = WebkitWebview::of(webkit_uri_scheme_request_get_web_view(request));
+    const ShellScheme* scheme = webview != nullptr
+                                    ? webview->scheme(webkit_uri_scheme_request_get_scheme(request))
+                                    : nullptr;
+    if (scheme == nullptr) {
+        finish_scheme_request(request, plain_response(404, ""));
+        return;
+    }
+    auto http = read_scheme_request(request);
+    if (!http) {
+        finish_scheme_request(request, plain_response(400, http.error().message()));
+        return;
+    }
+    scheme->handle(std::move(*http), scheme_answer(request));
+}
+
+void WebContext::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+    webkit_download_set_allow_overwrite(download, FALSE);
+    connect_signal(download, "decide-destination", &on_decide_destination, self);
+}
+
+gboolean WebContext::on_decide_destination(WebKitDownload* download, const char* suggested,
+                                           gpointer) {
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const std::filesystem::path folder =
+        downloads != nullptr ? std::filesystem::path(downloads)
+                             : std::filesystem::path(g_get_home_dir()) / "Downloads";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const auto target = unused_download_path(
+        folder, suggested != nullptr ? suggested : "", [](const std::filesystem::path& path) {
+            std::error_code error;
+            return std::filesystem::exists(path, error) || error;
+        });
+    if (!target) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    gchar* uri = g_filename_to_uri(target->c_str(), nullptr, nullptr);
+    if (uri == nullptr) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+}
+
+}  // namespace fendrel::window::gtk

@@ -1,0 +1,472 @@
+#!/usr/bin/env python3
+"""End-to-end run of the real shell against a local stand-in of the hosted application.
+
+The program under test loads /login from a local HTTPS server; the page asks the shell for every
+granted command and a sample of others over both carriers and reports what it got. The harness
+checks the answers, that a wrong invoke key gets none and that the key never shows in the
+server's log or the program's output; that a cookie and a stored item survive a close through the
+window manager and a restart; that new-window attempts open nothing; and, on X11, the window as
+another client sees it. It then prints the round trips, start-up, idle wake-ups and memory
+figures, next to the same page's figures in the raw-engine program when one is given.
+
+  e2e.py --exe build/linux-e2e/fendrel [--raw-engine build/.../raw_engine]
+  e2e.py --exe fendrel.exe --start-url built-in --port 8443 --windowing win32 \
+         --trust-command "certutil -addstore -f Root {cert}"
+"""
+import argparse
+import json
+import os
+import pathlib
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import page_calls  # noqa: E402
+from test_server import POPUP_PATHS, TestServer  # noqa: E402
+
+REPORT_TIMEOUT = 120
+EXIT_TIMEOUT = 30
+RESTORED_SIZE = (1280, 800)
+MINIMUM_SIZE = (1024, 640)
+ICON_SIZES = {16, 24, 32, 48, 64, 256}
+TITLE = "Fendrel"
+
+
+class Checks:
+    """Collects failed checks, so one run shows every fault it can see."""
+
+    def __init__(self):
+        self.failures = []
+
+    def check(self, ok, what):
+        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
+        if not ok:
+            self.failures.append(what)
+        return ok
+
+    def expect(self, actual, expected, what):
+        ok = actual == expected
+        return self.check(ok, what if ok else f"{what}: got {actual!r}, expected {expected!r}")
+
+
+class Program:
+    """One start of the program under test, its output kept in files."""
+
+    def __init__(self, command, env, directory, name):
+        self.out_path = directory / f"{name}.stdout"
+        self.err_path = directory / f"{name}.stderr"
+        self.started_ms = time.time() * 1000
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.process = subprocess.Popen(command, env=env, stdout=out, stderr=err,
+                                            stdin=subprocess.DEVNULL)
+        self.pid = self.process.pid
+
+    def output(self):
+        return (self.out_path.read_text(errors="replace") +
+                self.err_path.read_text(errors="replace"))
+
+    def wait_exit(self, timeout=EXIT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+# Figures from /proc (Linux only).
+
+def thread_switches(pid):
+    """{(tid, name): context switches so far} for every thread of the process."""
+    counts = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            name = pathlib.Path(f"/proc/{pid}/task/{tid}/comm").read_text().strip()
+            status = pathlib.Path(f"/proc/{pid}/task/{tid}/status").read_text()
+        except OSError:
+            continue  # the thread ended meanwhile
+        total = sum(int(line.split()[1]) for line in status.splitlines()
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+        counts[(int(tid), name)] = total
+    return counts
+
+
+def idle_wakeups(pid, seconds):
+    """Wake-ups per minute of each thread over an idle window of the given length."""
+    before = thread_switches(pid)
+    time.sleep(seconds)  # the measuring window itself, not a wait for a state
+    after = thread_switches(pid)
+    scale = 60.0 / seconds
+    return {thread: (after[thread] - before.get(thread, 0)) * scale for thread in after}
+
+
+def peak_memory_kib(pid):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return None
+
+
+# The checks.
+
+def check_loaded(checks, loaded, server):
+    checks.expect(loaded["href"], server.login_url, "the window shows the sign-in page")
+    checks.check(loaded["ipcFrozen"] and loaded["ipcMembers"] == ["postMessage"],
+                 "window.ipc is frozen, with only postMessage, before the page's scripts run")
+    checks.check(loaded["isSorel"] and loaded["labels"] == ["main", "main"],
+                 "the bridge is there, in window and web view \"main\"")
+    first = loaded["first"]
+    checks.expect((first["how"], first["value"]),
+                  ("rejected", page_calls.refusal("plugin:app|version")),
+                  "the page's first request is refused with the exact text")
+
+
+def check_calls(checks, results):
+    expected = {(cmd, json.dumps(headers, sort_keys=True)): text
+                for cmd, headers, text in page_calls.calls()}
+    checks.expect(len(results), len(expected), "the page made every call")
+    faults = []
+    for result in results:
+        text = expected.get((result["cmd"], json.dumps(result["headers"], sort_keys=True)))
+        scheme, message, invoke = result["scheme"], result["message"], result["invoke"]
+        body = None
+        try:
+            body = json.loads(scheme.get("body", ""))
+        except ValueError:
+            pass
+        got_scheme = (scheme.get("status"), scheme.get("sorelResponse"),
+                      (scheme.get("contentType") or "").split(";")[0], body)
+        if got_scheme != (200, "error", "application/json", text):
+            faults.append(f"{result['cmd']} over the scheme: {scheme}")
+        if message != {"callback": "error", "value": text}:
+            faults.append(f"{result['cmd']} over the message channel: {message}")
+        if invoke != {"rejected": text}:
+            faults.append(f"{result['cmd']} through invoke: {invoke}")
+    for fault in faults[:20]:
+        print(f"       {fault}")
+    checks.check(not faults, f"every call is answered with its exact refusal text "
+                             f"({len(faults)} wrong answers)")
+
+
+def check_wrong_key(checks, report):
+    state = report["state"]
+    checks.check(state["scheme"].startswith("no answer"),
+                 f"a scheme request with a wrong key gets no answer ({state['scheme']})")
+    checks.expect(state["message"], "no answer",
+                  "a message with a wrong key gets no answer")
+    refusal = page_calls.refusal("plugin:window|title")
+    followed = report["followUps"]
+    checks.check(json.loads(followed["scheme"].get("body", "null")) == refusal and
+                 followed["message"] == {"callback": "error", "value": refusal},
+                 "requests with the right key sent after them are answered")
+
+
+def check_window_x11(checks, program, server, timeout):
+    import x11_window as x11
+    windows = x11.wait_until(lambda: x11.managed_windows(program.pid), timeout,
+                             "the program's window")
+    checks.expect(len(windows), 1, "the program shows one top-level window")
+    window = x11.Window(windows[0])
+    checks.expect(window.title(), TITLE, "the caption")
+    sizes = {w for w, h in window.icon_sizes() if w == h}
+    checks.check(ICON_SIZES <= sizes,
+                 f"the icon comes in every size of the product icon (has {sorted(sizes)})")
+    checks.check(_settles(lambda: window.maximized(), timeout), "the window starts maximised")
+    checks.expect(window.min_size_hint(), MINIMUM_SIZE, "the minimum size hint")
+
+    # A user's click on a link that asks for a new window; its handler tries window.open too.
+    mark = server.mark()
+    window.click(100, 100)
+    clicked = server.wait_report("clicked", after=mark, timeout=timeout, process=program.process)
+    print(f"       window.open returned {'a window' if clicked['openReturned'] else 'null'}")
+
+    window.restore()
+    restored = _settles(lambda: not window.maximized() and
+                        window.geometry()[2:] == RESTORED_SIZE, timeout)
+    x, y, width, height = window.geometry()
+    checks.check(restored, f"restoring gives a {RESTORED_SIZE[0]}x{RESTORED_SIZE[1]} client area "
+                           f"(got {width}x{height})")
+    area_x, area_y, area_width, area_height = x11.root_work_area()
+    left, right, top, bottom = window.frame_extents()
+    # Centred with or without the frame: both lie within the frame's extent of the middle.
+    dx = (x + width / 2) - (area_x + area_width / 2)
+    dy = (y + height / 2) - (area_y + area_height / 2)
+    checks.check(abs(dx) <= max(left, right) + 1 and abs(dy) <= top + bottom + 1,
+                 f"the restored window is centred on the work area (off by {dx:+.0f}, {dy:+.0f})")
+
+    window.request_size(300, 200)
+    shrunk = _settles(lambda: window.geometry()[2:] == MINIMUM_SIZE, timeout)
+    checks.check(shrunk, f"a smaller size stops at the minimum {MINIMUM_SIZE[0]}x"
+                         f"{MINIMUM_SIZE[1]} (got {'x'.join(map(str, window.geometry()[2:]))})")
+    checks.expect(len(x11.managed_windows(program.pid)), 1,
+                  "no other window was opened meanwhile")
+    return window
+
+
+def _settles(condition, timeout):
+    import x11_window as x11
+    try:
+        return bool(x11.wait_until(condition, timeout, "the window's state"))
+    except AssertionError:
+        return False
+
+
+def check_second_start(args, checks, server, data_home, directory, running):
+    """A second start with the same data folder while one runs: it either hands over and ends
+    without loading anything, or runs alongside; the data folder's survival shows at the next
+    start."""
+    from x11_window import wait_until
+    logins = len(server.requests("/login"))
+    mark = server.mark()
+    second = start(args, server, data_home, directory, "second-copy")
+    try:
+        wait_until(lambda: second.process.poll() is not None or
+                   len(server.requests("/login")) > logins, args.timeout,
+                   "the second copy to end or load the sign-in page")
+        if second.process.poll() is not None:
+            checks.expect(len(server.requests("/login")), logins,
+                          f"a second start ends without loading anything "
+                          f"(exit code {second.process.returncode})")
+        else:
+            server.wait_report("done", after=mark, timeout=args.timeout, process=second.process)
+            find_and_close(args, second)
+            checks.expect(second.wait_exit(), 0, "a second start runs alongside and exits 0")
+    finally:
+        second.kill()
+    checks.check(running.process.poll() is None, "the running copy keeps running")
+    return second
+
+
+def close_win32(timeout):
+    """Posts WM_CLOSE to the main window, as its close button does."""
+    import ctypes
+    user32 = ctypes.windll.user32
+    deadline = time.monotonic() + timeout
+    while not (hwnd := user32.FindWindowW(None, TITLE)):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no window titled {TITLE!r} within {timeout} s")
+        time.sleep(0.1)
+    user32.PostMessageW(hwnd, 0x0010, 0, 0)
+
+
+def find_and_close(args, program, window=None):
+    if args.windowing == "x11":
+        import x11_window as x11
+        if window is None:
+            ids = x11.wait_until(lambda: x11.managed_windows(program.pid), args.timeout,
+                                 "the program's window")
+            window = x11.Window(ids[0])
+        window.close()
+    elif args.windowing == "win32":
+        close_win32(args.timeout)
+    else:
+        program.process.terminate()
+
+
+# The runs.
+
+def start(args, server, data_home, directory, name, *, raw=False):
+    env = dict(os.environ)
+    for kind in ("data", "cache", "config"):
+        (data_home / kind).mkdir(parents=True, exist_ok=True)
+        env[f"XDG_{kind.upper()}_HOME"] = str(data_home / kind)
+    if raw:
+        command = [args.raw_engine, server.login_url, str(server.cert)]
+    else:
+        command = shlex.split(args.launcher) + [args.exe]
+        if args.start_url == "env":
+            env.update(FENDREL_TEST_START_URL=server.login_url,
+                       FENDREL_TEST_TRUST_CERT=str(server.cert))
+    return Program(command, env, directory, name)
+
+
+def page_run(args, checks, server, program, *, first_run):
+    """Waits for the page's reports of one start and checks them; returns the figures."""
+    wait = lambda kind: server.wait_report(kind, after=mark, timeout=args.timeout,
+                                           process=program.process)
+    mark = server.mark_at_start
+    loaded = wait("loaded")
+    figures = {"startup_ms": loaded["first"]["answered"] - program.started_ms}
+    if args.proc:
+        figures["peak_kib"] = peak_memory_kib(program.pid)
+    check_loaded(checks, loaded, server)
+    sign_in = wait("sign-in")
+    cookie = f"fendrel_e2e={server.token}"
+    login_requests = server.requests("/login")
+    sent_cookie = login_requests[-1][2].get("Cookie") or ""
+    if first_run:
+        checks.check(sign_in["stored"] is None and cookie not in sign_in["cookie"] and
+                     cookie not in sent_cookie, "a fresh data folder holds no sign-in")
+    else:
+        checks.check(cookie in sent_cookie.split("; "),
+                     f"the cookie kept by the last run comes with the request for /login "
+                     f"(Cookie: {sent_cookie!r})")
+        checks.expect(sign_in["stored"], server.token, "the stored item kept by the last run")
+    key = "".join(map(chr, wait("key")["codes"]))
+    checks.check(len(key) == 20, "the page learnt a 20-character invoke key")
+    checks_calls = wait("calls")
+    check_calls(checks, checks_calls["results"])
+    check_wrong_key(checks, wait("wrong-key"))
+    figures["benchmark"] = wait("benchmark")
+    wait("done")
+    return key, figures
+
+
+def run_shell(args, checks, server, data_home, directory):
+    figures = {}
+    keys = []
+    programs = []
+    for run, first_run in (("first start", True), ("second start", False)):
+        print(f"\n{run}", flush=True)
+        server.mark_at_start = server.mark()
+        program = start(args, server, data_home, directory, run.replace(" ", "-"))
+        programs.append(program)
+        try:
+            key, run_figures = page_run(args, checks, server, program, first_run=first_run)
+            keys.append(key)
+            window = None
+            if first_run and args.windowing == "x11":
+                window = check_window_x11(checks, program, server, args.timeout)
+            # Windows lets a second copy run alongside by design; the check is for Linux.
+            if first_run and args.windowing == "x11":
+                programs.append(check_second_start(args, checks, server, data_home, directory,
+                                                   program))
+            if not first_run:
+                figures = dict(run_figures, pid=program.pid)
+                if args.proc:
+                    figures["idle"] = idle_wakeups(program.pid, args.idle_seconds)
+            find_and_close(args, program, window)
+            checks.expect(program.wait_exit(), 0, "closed as a user closes it, it exits 0")
+        finally:
+            program.kill()
+    checks.check(len(set(keys)) == len(keys), "each start draws its own invoke key")
+    log = server.log_text()
+    output = "".join(p.output() for p in programs)
+    checks.check(not any(k in log for k in keys), "the invoke key is not in the server's log")
+    checks.check(not any(k in output for k in keys), "the invoke key is not in the program's output")
+    popups = [r for path in POPUP_PATHS for r in server.requests(path)]
+    checks.check(not popups, "no new window loaded anything")
+    return figures
+
+
+def run_raw_engine(args, server, data_home, directory):
+    print("\nraw engine", flush=True)
+    mark = server.mark()
+    program = start(args, server, data_home / "raw", directory, "raw-engine", raw=True)
+    try:
+        wait = lambda kind: server.wait_report(kind, after=mark, timeout=args.timeout,
+                                               process=program.process)
+        loaded = wait("loaded")
+        figures = {"startup_ms": loaded["first"]["answered"] - program.started_ms,
+                   "peak_kib": peak_memory_kib(program.pid), "pid": program.pid}
+        figures["benchmark"] = wait("benchmark")
+        wait("done")
+        figures["idle"] = idle_wakeups(program.pid, args.idle_seconds)
+        find_and_close(args, program)
+        program.wait_exit()
+        return figures
+    finally:
+        program.kill()
+
+
+def print_figures(shell, raw, args):
+    print(f"\nfigures (one run; shared machine, so they vary from run to run)")
+    rows = []
+    for carrier, name in (("scheme", "request scheme"), ("message", "message channel")):
+        rows.append((f"IPC round trip, {name}, best block (us)",
+                     lambda f, c=carrier: f["benchmark"][c]["microseconds"]))
+        rows.append((f"IPC round trip, {name}, all blocks (us)",
+                     lambda f, c=carrier: f["benchmark"][c]["meanMicroseconds"]))
+    rows.append(("start to the first page->native answer (ms)", lambda f: f["startup_ms"]))
+    if args.proc:
+        rows.append(("UI process peak memory after sign-in page (MiB)",
+                     lambda f: f["peak_kib"] / 1024))
+        rows.append(("idle wake-ups per minute, main thread (GTK loop)",
+                     lambda f: sum(v for (tid, _), v in f["idle"].items() if tid == f["pid"])))
+        rows.append(("idle wake-ups per minute, all threads of the UI process",
+                     lambda f: sum(f["idle"].values())))
+    print(f"  {'':58} {'shell':>10} {'raw engine':>11} {'ratio':>6}")
+    for name, get in rows:
+        a = get(shell) if shell else None
+        b = get(raw) if raw else None
+        ratio = f"{a / b:6.2f}" if a is not None and b else ""
+        print(f"  {name:58} {_fmt(a):>10} {_fmt(b):>11} {ratio:>6}")
+    for label, figures in (("shell", shell), ("raw engine", raw)):
+        if figures and "idle" in figures:
+            busy = sorted(figures["idle"].items(), key=lambda item: -item[1])
+            listed = ", ".join(f"{name}[{tid}] {v:.0f}" for (tid, name), v in busy if v > 0)
+            print(f"  idle wake-ups per minute by thread, {label}: {listed or 'none'}")
+    if args.proc:
+        print(f"  (idle window {args.idle_seconds} s, scaled to a minute; round trips in "
+              f"{args.blocks} blocks of {args.rounds} after {args.warm_up} warm-up ones)")
+
+
+def _fmt(value):
+    return "" if value is None else f"{value:.1f}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--exe", required=True, help="the program under test")
+    parser.add_argument("--launcher", default="", help="command that starts it, e.g. 'wine'")
+    parser.add_argument("--start-url", choices=("env", "built-in"), default="env",
+                        help="env: the test-hooks build's FENDREL_TEST_START_URL and "
+                             "FENDREL_TEST_TRUST_CERT; built-in: the program was built with "
+                             "https://127.0.0.1:PORT/login and trusts the certificate through "
+                             "--trust-command")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--trust-command", default="",
+                        help="run before the first start, {cert} replaced by the certificate")
+    parser.add_argument("--windowing", choices=("x11", "win32", "none"),
+                        default="x11" if os.environ.get("DISPLAY") else "none")
+    parser.add_argument("--raw-engine", help="the raw-engine program, for its figures")
+    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--rounds", type=int, default=200, help="round trips per block")
+    parser.add_argument("--blocks", type=int, default=5)
+    parser.add_argument("--warm-up", type=int, default=20)
+    parser.add_argument("--timeout", type=float, default=REPORT_TIMEOUT)
+    parser.add_argument("--work-dir", help="where certificates, logs and data folders go")
+    args = parser.parse_args()
+    # Thread and memory figures come from /proc, and only for a program started directly.
+    args.proc = sys.platform.startswith("linux") and not args.launcher
+
+    directory = pathlib.Path(args.work_dir or tempfile.mkdtemp(prefix="fendrel-e2e-"))
+    directory.mkdir(parents=True, exist_ok=True)
+    data_home = directory / "home"
+    config = {"calls": [{"cmd": c, "headers": h} for c, h, _ in page_calls.calls()],
+              "rounds": args.rounds, "blocks": args.blocks, "warmUp": args.warm_up}
+    checks = Checks()
+    with TestServer(directory, port=args.port, page_config=config) as server:
+        print(f"test server at {server.login_url}; logs in {directory}", flush=True)
+        if args.trust_command:
+            subprocess.run(args.trust_command.replace("{cert}", str(server.cert)), shell=True,
+                           check=True)
+        shell = raw = None
+        try:
+            shell = run_shell(args, checks, server, data_home, directory)
+        except AssertionError as error:
+            checks.check(False, str(error))
+        if args.raw_engine:
+            try:
+                raw = run_raw_engine(args, server, data_home, directory)
+            except AssertionError as error:
+                checks.check(False, f"raw engine: {error}")
+        if (shell and "benchmark" in shell) or raw:
+            print_figures(shell if shell and "benchmark" in shell else None, raw, args)
+    if checks.failures:
+        print(f"\n{len(checks.failures)} check(s) failed; logs in {directory}")
+        return 1
+    print("\nall checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

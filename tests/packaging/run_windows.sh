@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Proves the Windows artefacts: builds them with the release preset, signs a second set with a
+# throwaway certificate, makes an older version to upgrade from, then checks the signatures
+# and installs, upgrades and removes the setup and the MSI under Wine (fresh prefixes, on a
+# virtual X server). The reproducibility check is reproducible.sh.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+here="$root/tests/packaging"
+build="$root/build/windows-release"
+cd "$root"
+
+cmake --preset windows-release >/dev/null
+cmake --build --preset windows-release
+# Test programs: the dialog reader and the stand-in runtime.
+cmake --build "$build" --target dialog_probe webview2_standin
+
+work="$build/packaging-test"
+rm -rf "$work"
+mkdir -p "$work"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+old_version=0.9.0
+exe="$build/packages/fendrel.exe"
+
+# A throwaway certificate whose password lives only in this process's environment.
+FENDREL_SIGN_PASSWORD=$(openssl rand -hex 16)
+export FENDREL_SIGN_PASSWORD
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
+    -days 2 -subj "/CN=Fendrel test signing" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.p12" \
+    -passout env:FENDREL_SIGN_PASSWORD
+FENDREL_SIGN_PKCS12="$work/signing.p12" \
+    "$root/packaging/windows/build_packages.sh" "$exe" "$version" "$work/new" \
+    >"$work/signing.log" 2>&1 || { cat "$work/signing.log"; exit 1; }
+
+# The older version: the same program with a few bytes appended (which Windows ignores), so
+# that an upgrade shows whether the file was really replaced.
+cp "$exe" "$work/older.exe"
+printf 'older build' >>"$work/older.exe"
+env -u FENDREL_SIGN_PKCS12 "$root/packaging/windows/build_packages.sh" \
+    "$work/older.exe" "$old_version" "$work/old" >/dev/null
+
+export NEW_PACKAGES="$work/new" OLD_PACKAGES="$work/old" UNSIGNED_PACKAGES="$build/packages"
+export NEW_VERSION="$version" OLD_VERSION="$old_version" WORK_DIR="$work"
+export CA_CERT="$work/cert.pem" SIGNING_LOG="$work/signing.log"
+export DIALOG_PROBE="$build/tests/wine/dialog_probe.exe"
+export STANDIN_RUNTIME="$build/tests/webview2-standin/runtime"
+
+/usr/bin/python3 "$here/signatures_test.py"
+xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$here/windows_packages_test.py"

@@ -1,0 +1,401 @@
+#!/usr/bin/python3
+"""The shipped Windows artefacts, installed, upgraded and removed under Wine.
+
+Each scenario gets a fresh Wine prefix of its own, so that what one install leaves behind can
+never make another pass. Run by run_windows.sh, which builds the artefacts and starts the X
+server; it passes everything through the environment:
+
+  NEW_PACKAGES   folder with fendrel.exe, the setup and the MSI of the current version (signed)
+  OLD_PACKAGES   the same for an older version, made from a different fendrel.exe
+  NEW_VERSION, OLD_VERSION
+  CA_CERT        the certificate the new packages are signed with
+  DIALOG_PROBE   the test program that reads and confirms a dialog
+  STANDIN_RUNTIME  folder of the stand-in WebView2 runtime
+  WORK_DIR       where the prefixes go
+"""
+import json
+import os
+import pwd
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+NEW = os.environ["NEW_PACKAGES"]
+OLD = os.environ["OLD_PACKAGES"]
+NEW_VERSION = os.environ["NEW_VERSION"]
+OLD_VERSION = os.environ["OLD_VERSION"]
+CA_CERT = os.environ["CA_CERT"]
+DIALOG_PROBE = os.environ["DIALOG_PROBE"]
+STANDIN_RUNTIME = os.environ["STANDIN_RUNTIME"]
+WORK_DIR = os.path.abspath(os.environ["WORK_DIR"])
+
+USER = pwd.getpwuid(os.getuid()).pw_name
+UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
+DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2"
+# What the shell says when there is no runtime, without the dialog's link markup.
+RUNTIME_MISSING = (
+    "Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from "
+    f"{DOWNLOAD_PAGE}\n\nYou may have it installed on another user account, but it is not "
+    "available for this one.")
+WAIT = 300  # seconds any one Wine step may take on a loaded machine
+
+
+def setup_name(version):
+    return f"Fendrel-{version}-x64-setup.exe"
+
+
+def msi_name(version):
+    return f"Fendrel-{version}-x64.msi"
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def run_to_files(command, env):
+    """Runs a program to its end with its output in files: a Wine server it starts outlives it
+    and would hold pipes open."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        code = subprocess.run(command, env=env, timeout=WAIT, stdout=out, stderr=err).returncode
+        out.seek(0)
+        err.seek(0)
+        def text(file):
+            return file.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        return subprocess.CompletedProcess(command, code, text(out), text(err))
+
+
+class Prefix:
+    """A fresh Wine prefix and the programs run in it."""
+
+    def __init__(self, name):
+        self.path = tempfile.mkdtemp(prefix=name + "-", dir=WORK_DIR)
+        # Wine links the user's desktop to HOME and copies shortcuts into the host's menus:
+        # neither may reach the machine running the tests.
+        home = self.path + "-home"
+        os.makedirs(home)
+        self.env = dict(os.environ, WINEPREFIX=self.path, HOME=home, WINEARCH="win64",
+                        WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d")
+        self.env.pop("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", None)
+        self.wine(["wineboot", "-i"], program=None)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, check=False)
+        subprocess.run(["wineserver", "-w"], env=self.env, check=False, timeout=WAIT)
+        shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self.path + "-home", ignore_errors=True)
+
+    def wine(self, args, program="wine", env=None):
+        """Runs a program and waits until every process of the prefix has ended (an
+        uninstaller hands its work to a copy of itself and returns at once)."""
+        command = [program, *args] if program else args
+        result = run_to_files(command, dict(self.env, **(env or {})))
+        self.settle()
+        return result
+
+    def settle(self):
+        subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=WAIT)
+
+    def start(self, args, env=None):
+        return subprocess.Popen(["wine", *args], env=dict(self.env, **(env or {})),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def probe(self, caption, env=None):
+        return run_to_files(["wine", DIALOG_PROBE, caption], dict(self.env, **(env or {})))
+
+    def drive_c(self, *parts):
+        return os.path.join(self.path, "drive_c", *parts)
+
+    def local_app_data(self, *parts):
+        return self.drive_c("users", USER, "AppData", "Local", *parts)
+
+    def user_programs_menu(self, *parts):
+        return self.drive_c("users", USER, "AppData", "Roaming", "Microsoft", "Windows",
+                            "Start Menu", "Programs", *parts)
+
+    def registry(self, key):
+        """The values of a key as {name: text}, or None when there is no such key."""
+        result = self.wine(["reg", "query", key])
+        if result.returncode != 0:
+            return None
+        values = {}
+        for line in result.stdout.splitlines():
+            match = re.match(r"^\s{4}(\S.*?)\s{4}(REG_\w+)\s{4}(.*)$", line)
+            if match:
+                values[match.group(1)] = match.group(3)
+        return values
+
+
+class ShellRun:
+    """One run of an installed fendrel.exe against the stand-in runtime, closing its window."""
+
+    def __init__(self, prefix, exe_windows_path):
+        with tempfile.TemporaryDirectory(dir=WORK_DIR) as folder:
+            log = os.path.join(folder, "calls.jsonl")
+            events = os.path.join(folder, "events.jsonl")
+            with open(events, "w", encoding="utf-8") as file:
+                file.write(json.dumps({"event": "CloseWindow"}) + "\n")
+            result = prefix.wine([exe_windows_path], env={
+                "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(STANDIN_RUNTIME),
+                "FAKE_WEBVIEW2_LOG": windows_path(log),
+                "FAKE_WEBVIEW2_EVENTS": windows_path(events)})
+            self.exit_code = result.returncode
+            self.stderr = result.stderr
+            with open(log, encoding="utf-8") as file:
+                self.calls = [json.loads(line) for line in file if line.strip()]
+
+
+def shell_without_runtime(prefix, exe_windows_path):
+    """Runs fendrel.exe with no runtime: its exit code and what its dialog said."""
+    shell = prefix.start([exe_windows_path])
+    probe = prefix.probe("Error")
+    shell.wait(timeout=WAIT)
+    prefix.settle()
+    return shell.returncode, probe
+
+
+def without_link_markup(text):
+    return re.sub(r'<A href="([^"]*)">\1</A>', r"\1", text)
+
+
+class PerUserSetup(unittest.TestCase):
+    """The NSIS setup: an older version, the new one over it, runs, removal with and without
+    the user's data."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = Prefix("setup")
+        p = cls.prefix
+        cls.install_dir = p.local_app_data("Programs", "Fendrel")
+        cls.windows_install_dir = rf"C:\users\{USER}\AppData\Local\Programs\Fendrel"
+        cls.key = rf"HKCU\{UNINSTALL}\com.fendrel.desktop"
+        cls.data_dir = p.local_app_data("com.fendrel.desktop")
+
+        cls.old_install = p.wine([os.path.join(OLD, setup_name(OLD_VERSION)), "/S"])
+        cls.old_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
+        cls.old_values = p.registry(cls.key)
+        # What a run of the program leaves in the user's data folder.
+        os.makedirs(os.path.join(cls.data_dir, "EBWebView"), exist_ok=True)
+        with open(os.path.join(cls.data_dir, "EBWebView", "Cookies"), "w") as file:
+            file.write("signed in")
+
+        cls.new_install = p.wine([os.path.join(NEW, setup_name(NEW_VERSION)), "/S"])
+        cls.new_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
+        cls.new_values = p.registry(cls.key)
+        cls.uninstaller_present = os.path.exists(os.path.join(cls.install_dir, "uninstall.exe"))
+        if cls.uninstaller_present:
+            cls.uninstaller_check = subprocess.run(
+                ["osslsigncode", "verify", "-CAfile", CA_CERT, "-in",
+                 os.path.join(cls.install_dir, "uninstall.exe")],
+                capture_output=True, text=True, errors="replace")
+        cls.shortcut_present = os.path.exists(p.user_programs_menu("Fendrel.lnk"))
+        cls.exe = cls.windows_install_dir + r"\fendrel.exe"
+        cls.run_with_runtime = ShellRun(p, cls.exe)
+        cls.missing_exit_code, cls.missing_probe = shell_without_runtime(p, cls.exe)
+
+        cls.uninstall = p.wine([cls.windows_install_dir + r"\uninstall.exe", "/S"])
+        cls.after_uninstall = {
+            "files": os.path.exists(cls.install_dir),
+            "shortcut": os.path.exists(p.user_programs_menu("Fendrel.lnk")),
+            "registration": p.registry(cls.key) is not None,
+            "data": os.path.exists(os.path.join(cls.data_dir, "EBWebView", "Cookies")),
+        }
+
+        p.wine([os.path.join(NEW, setup_name(NEW_VERSION)), "/S", "/DESKTOPSHORTCUT"])
+        cls.desktop_shortcut = os.path.exists(
+            p.drive_c("users", USER, "Desktop", "Fendrel.lnk"))
+        cls.remove_all = p.wine([cls.windows_install_dir + r"\uninstall.exe", "/S", "/REMOVEDATA"])
+        cls.after_remove_all = {
+            "files": os.path.exists(cls.install_dir),
+            "desktop shortcut": os.path.exists(p.drive_c("users", USER, "Desktop", "Fendrel.lnk")),
+            "registration": p.registry(cls.key) is not None,
+            "data": os.path.exists(cls.data_dir),
+        }
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+
+    def test_silent_installs_succeed(self):
+        self.assertEqual(self.old_install.returncode, 0, self.old_install.stderr)
+        self.assertEqual(self.new_install.returncode, 0, self.new_install.stderr)
+
+    def test_upgrade_replaces_the_program_and_its_registration(self):
+        self.assertEqual(self.old_exe, read(os.path.join(OLD, "fendrel.exe")))
+        self.assertEqual(self.new_exe, read(os.path.join(NEW, "fendrel.exe")))
+        self.assertNotEqual(self.old_exe, self.new_exe)
+        self.assertEqual(self.old_values["DisplayVersion"], OLD_VERSION)
+
+    def test_registration_describes_the_install(self):
+        expected = {
+            "DisplayName": "Fendrel",
+            "DisplayVersion": NEW_VERSION,
+            "Publisher": "fendrel",
+            "DisplayIcon": self.windows_install_dir + r"\fendrel.exe,0",
+            "InstallLocation": self.windows_install_dir,
+            "UninstallString": f'"{self.windows_install_dir}\\uninstall.exe"',
+            "QuietUninstallString": f'"{self.windows_install_dir}\\uninstall.exe" /S',
+            "NoModify": "0x1",
+            "NoRepair": "0x1",
+        }
+        for name, value in expected.items():
+            with self.subTest(value=name):
+                self.assertEqual(self.new_values.get(name), value)
+        # Kilobytes, as the list of programs shows them: at least the program itself.
+        self.assertGreaterEqual(int(self.new_values["EstimatedSize"], 16) * 1024,
+                                len(self.new_exe))
+
+    def test_start_menu_shortcut_and_signed_uninstaller_are_installed(self):
+        self.assertTrue(self.shortcut_present)
+        self.assertTrue(self.uninstaller_present)
+        self.assertEqual(self.uninstaller_check.returncode, 0, self.uninstaller_check.stdout)
+
+    def test_installed_program_uses_the_users_data_folder(self):
+        run = self.run_with_runtime
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        [created] = [c for c in run.calls
+                     if c["call"] == "CreateWebViewEnvironmentWithOptionsInternal"]
+        self.assertEqual(created["userDataFolder"],
+                         rf"C:\users\{USER}\AppData\Local\com.fendrel.desktop")
+
+    def test_installed_program_without_runtime_explains_and_ends_with_101(self):
+        self.assertEqual(self.missing_probe.returncode, 0, self.missing_probe.stdout)
+        self.assertIn(RUNTIME_MISSING, without_link_markup(self.missing_probe.stdout))
+        self.assertEqual(self.missing_exit_code, 101)
+
+    def test_uninstall_removes_the_program_and_keeps_the_data(self):
+        self.assertEqual(self.uninstall.returncode, 0, self.uninstall.stderr)
+        self.assertEqual(self.after_uninstall, {
+            "files": False, "shortcut": False, "registration": False, "data": True})
+
+    def test_uninstall_asked_to_remove_data_removes_it_too(self):
+        self.assertTrue(self.desktop_shortcut)
+        self.assertEqual(self.remove_all.returncode, 0, self.remove_all.stderr)
+        self.assertEqual(self.after_remove_all, {
+            "files": False, "desktop shortcut": False, "registration": False, "data": False})
+
+
+class SetupRuntimeCheck(unittest.TestCase):
+    """The setup looks for the runtime as the shell does and, without one, says so in the
+    shell's words before it installs."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = Prefix("check")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+
+    def first_dialog(self, env):
+        """What the first dialog of the setup, started without arguments, shows."""
+        setup = self.prefix.start([os.path.join(NEW, setup_name(NEW_VERSION))], env=env)
+        try:
+            return self.prefix.probe("Fendrel Setup", env=env)
+        finally:
+            # The setup now waits on its first page; nothing here needs it any longer.
+            subprocess.run(["wineserver", "-k"], env=self.prefix.env, check=False)
+            setup.wait(timeout=WAIT)
+            self.prefix.settle()
+
+    def test_without_runtime_the_setup_says_so_first(self):
+        probe = self.first_dialog({})
+        self.assertEqual(probe.returncode, 0, probe.stdout)
+        self.assertIn(RUNTIME_MISSING, probe.stdout)
+
+
+def product_code(package):
+    properties = subprocess.run(["msiinfo", "export", package, "Property"], check=True,
+                                capture_output=True, text=True).stdout
+    [code] = re.findall(r"^ProductCode\t(\{[0-9A-F-]+\})", properties, re.MULTILINE)
+    return code
+
+
+class PerMachinePackage(unittest.TestCase):
+    """The MSI through Wine's msiexec: an older version, the new one over it, removal."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = Prefix("msi")
+        p = cls.prefix
+        cls.install_dir = p.drive_c("Program Files", "Fendrel")
+        cls.data_dir = p.local_app_data("com.fendrel.desktop")
+
+        cls.old_install = p.wine(["msiexec", "/i", os.path.join(OLD, msi_name(OLD_VERSION)),
+                                  "/qn"])
+        cls.old_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
+        cls.old_products = cls.products()
+        os.makedirs(cls.data_dir, exist_ok=True)
+        with open(os.path.join(cls.data_dir, "Cookies"), "w") as file:
+            file.write("signed in")
+
+        cls.new_install = p.wine(["msiexec", "/i", os.path.join(NEW, msi_name(NEW_VERSION)),
+                                  "/qn"])
+        cls.new_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
+        cls.new_products = cls.products()
+        # Wine's msiexec puts even per-machine shortcuts into the user's menu.
+        cls.shortcut_present = os.path.exists(p.user_programs_menu("Fendrel.lnk")) or \
+            os.path.exists(p.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu",
+                                     "Programs", "Fendrel.lnk"))
+
+        cls.uninstall = p.wine(["msiexec", "/x", os.path.join(NEW, msi_name(NEW_VERSION)),
+                                "/qn"])
+        cls.after_uninstall = {
+            "files": os.path.exists(os.path.join(cls.install_dir, "fendrel.exe")),
+            "shortcut": os.path.exists(p.user_programs_menu("Fendrel.lnk")),
+            "registration": cls.products() != {},
+            "data": os.path.exists(os.path.join(cls.data_dir, "Cookies")),
+        }
+
+    @classmethod
+    def products(cls):
+        """The list-of-programs entries of the old and the new package that exist, by key."""
+        found = {}
+        for package in (os.path.join(OLD, msi_name(OLD_VERSION)),
+                        os.path.join(NEW, msi_name(NEW_VERSION))):
+            key = rf"HKLM\{UNINSTALL}\{product_code(package)}"
+            values = cls.prefix.registry(key)
+            if values is not None:
+                found[key] = values
+        return found
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+
+    def test_installs_succeed(self):
+        self.assertEqual(self.old_install.returncode, 0, self.old_install.stderr)
+        self.assertEqual(self.new_install.returncode, 0, self.new_install.stderr)
+
+    def test_upgrade_replaces_the_older_version_in_place(self):
+        self.assertEqual(self.old_exe, read(os.path.join(OLD, "fendrel.exe")))
+        self.assertEqual(self.new_exe, read(os.path.join(NEW, "fendrel.exe")))
+        [old_key] = self.old_products
+        [new_key] = self.new_products
+        self.assertNotEqual(old_key, new_key)
+        self.assertEqual(self.old_products[old_key]["DisplayVersion"], OLD_VERSION)
+
+    def test_registration_describes_the_product(self):
+        [values] = self.new_products.values()
+        expected = {"DisplayName": "Fendrel", "DisplayVersion": NEW_VERSION, "Publisher": "fendrel",
+                    "NoModify": "0x1", "NoRepair": "0x1"}
+        for name, value in expected.items():
+            with self.subTest(value=name):
+                self.assertEqual(values.get(name), value)
+        self.assertTrue(self.shortcut_present)
+
+    def test_removal_takes_the_program_and_keeps_the_data(self):
+        self.assertEqual(self.uninstall.returncode, 0, self.uninstall.stderr)
+        self.assertEqual(self.after_uninstall, {
+            "files": False, "shortcut": False, "registration": False, "data": True})
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
