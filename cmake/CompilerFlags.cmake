@@ -34,3 +34,9 @@ endfunction()
 # Paths compiled into programs (source locations in reports, debug records) name files relative
 # to the project root, so nothing of the build machine's folders ends up in the executable.
 target_compile_options(fendrel_options INTERFACE "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+# A compiler launcher may hand the compiler paths relative to the build folder instead (ccache
+# with a base_dir does): that form is mapped too.
+file(RELATIVE_PATH _source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+if(_source_from_build)
+    target_compile_options(fendrel_options INTERFACE "-ffile-prefix-map=${_source_from_build}/=")
+endif()

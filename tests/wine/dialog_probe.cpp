@@ -49,11 +49,10 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     if (dialog == nullptr) {
-        std::printf("FAILED: no dialog captioned \"%s\" appeared\n",
-                    platform::win32::to_utf8(caption).c_str());
+        std::printf("FAILED: no dialog captioned \"%s\" appeared\n", to_utf8(caption).c_str());
         return 1;
     }
-    std::printf("dialog: %s\n", platform::win32::to_utf8(text_of(dialog)).c_str());
+    std::printf("dialog: %s\n", to_utf8(text_of(dialog)).c_str());
 
     std::vector<HWND> controls;
     EnumChildWindows(
@@ -66,8 +65,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND ok = nullptr;
     for (const HWND control : controls) {
         const std::wstring text = text_of(control);
-        std::printf("%s: %s\n", platform::win32::to_utf8(class_of(control)).c_str(),
-                    platform::win32::to_utf8(text).c_str());
+        std::printf("%s: %s\n", to_utf8(class_of(control)).c_str(), to_utf8(text).c_str());
         if (_wcsicmp(class_of(control).c_str(), L"Button") == 0 &&
             (text == L"OK" || text == L"&OK")) {
             ok = control;

@@ -7,6 +7,7 @@
 #include "app/win32/fatal.hpp"
 #include "app/win32/threads.hpp"
 #include "platform/win32/ole_apartment.hpp"
+#include "window/win32/system_info.hpp"
 
 namespace fendrel::app::win32 {
 namespace {
@@ -22,6 +23,8 @@ namespace {
 // Builds and runs the application inside the main thread's apartment, which it leaves only
 // after the application is gone.
 int run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hooks) {
+    // Before OLE makes its hidden window: windows made earlier keep the system's DPI scaling.
+    window::win32::make_process_dpi_aware();
     const auto apartment = platform::win32::OleApartment::enter();
     if (!apartment) {
         failed_to_start(apartment.error());
