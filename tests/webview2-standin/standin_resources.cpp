@@ -136,6 +136,11 @@ HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResp
     response_ = response;
     return S_OK;
 }
+// Deferred requests whose answer has not come yet, across every web view of the process.
+namespace {
+std::atomic<int> deferred_unanswered{0};
+}  // namespace
+
 HRESULT WebResourceRequestedEventArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
     {
         const std::lock_guard lock(mutex_);
@@ -160,10 +165,6 @@ HRESULT WebResourceRequestedEventArgs::get_ResourceContext(
     COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) {
     return read(COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH, context);
 }
-
-namespace {
-std::atomic<int> deferred_unanswered{0};
-}  // namespace
 
 int unanswered_requests() {
     return deferred_unanswered.load();
