@@ -141,6 +141,11 @@ HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResp
     response_ = response;
     return S_OK;
 }
+// Deferred requests whose answer has not come yet, across every web view of the process.
+namespace {
+std::atomic<int> deferred_unanswered{0};
+}  // namespace
+
 HRESULT WebResourceRequestedEventArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
     {
         const std::lock_guard lock(mutex_);
