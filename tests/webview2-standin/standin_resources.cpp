@@ -126,11 +126,6 @@ HRESULT Deferral::Complete() {
     return S_OK;
 }
 
-// Deferred requests whose answer the stand-in still waits for before closing the window.
-namespace {
-std::atomic<int> deferred_unanswered{0};
-}  // namespace
-
 HRESULT WebResourceRequestedEventArgs::get_Request(ICoreWebView2WebResourceRequest** request) {
     return hand_out(request_, request);
 }
