@@ -157,9 +157,15 @@ InitialPlacement initial_placement(const window::WindowConfig& config,
         const std::int64_t x =
             work.position.x +
             (std::int64_t{work.size.width} - (std::int64_t{inner.width} + allowance.width)) / 2;
-        const std::int64_t y =
+        // Centring leaves the bottom border out; where that would push it past the work area
+        // (a window made to fit), the window moves up until its whole frame is inside.
+        const std::int64_t centred_y =
             work.position.y +
             (std::int64_t{work.size.height} - (std::int64_t{inner.height} + allowance.height)) / 2;
+        const std::int64_t lowest_y =
+            bottom_of(work) - (std::int64_t{inner.height} + allowance.height + allowance.bottom);
+        const std::int64_t y =
+            std::max<std::int64_t>(work.position.y, std::min(centred_y, lowest_y));
         placement.position =
             window::LogicalPosition{static_cast<double>(x) / scale, static_cast<double>(y) / scale};
     }

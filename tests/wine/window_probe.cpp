@@ -164,7 +164,11 @@ int main(int argc, char** argv) {
     const long x =
         work.left +
         ((work.right - work.left) - (inner_width + (allowance.right - allowance.left))) / 2;
-    const long y = work.top + ((work.bottom - work.top) - (inner_height - allowance.top)) / 2;
+    // Centred without the bottom border, unless that border would then leave the work area.
+    const long y = std::max(
+        work.top,
+        std::min(work.top + ((work.bottom - work.top) - (inner_height - allowance.top)) / 2,
+                 work.bottom - (inner_height - allowance.top + allowance.bottom)));
     RECT outer{0, 0, inner_width, inner_height};
     AdjustWindowRectEx(&outer, frame_style, FALSE,
                        WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW);

@@ -136,17 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {1280, 800},
                      {-1608, -76}},
         // Work areas smaller than the window, even at its minimum: the window is made to fit,
-        // its whole frame inside. 1024 - 16 = 1008; 768 - 31 - 8 = 729.
-        CentringCase{"too_small", monitor(0, 0, 1024, 768, 1.0), kFrame, {1008, 729}, {0, 4}},
+        // its whole frame inside, the bottom border too. 1024 - 16 = 1008; 768 - 31 - 8 = 729.
+        CentringCase{"too_small", monitor(0, 0, 1024, 768, 1.0), kFrame, {1008, 729}, {0, 0}},
         // 1366 x 768 at 125 %: 614 logical pixels high less the taskbar.
         CentringCase{
-            "laptop_125", monitor(0, 0, 1366, 768, 1.25, 48), {20, 39, 10}, {1346, 671}, {0, 5}},
+            "laptop_125", monitor(0, 0, 1366, 768, 1.25, 48), {20, 39, 10}, {1346, 671}, {0, 0}},
         // 1920 x 1080 at 175 %: 1792 x 1120 is the minimum alone.
         CentringCase{
-            "full_hd_175", monitor(0, 0, 1920, 1080, 1.75, 84), {24, 52, 12}, {1896, 932}, {0, 6}},
+            "full_hd_175", monitor(0, 0, 1920, 1080, 1.75, 84), {24, 52, 12}, {1896, 932}, {0, 0}},
         // Only the height is short: the width keeps its size and stays centred.
         CentringCase{
-            "short_only", monitor(100, 50, 1920, 800, 1.0), kFrame, {1280, 761}, {412, 54}}),
+            "short_only", monitor(100, 50, 1920, 800, 1.0), kFrame, {1280, 761}, {412, 50}}),
     [](const testing::TestParamInfo<CentringCase>& case_info) { return case_info.param.name; });
 
 TEST(InitialPlacement, UndecoratedWindowHasNoAllowance) {
