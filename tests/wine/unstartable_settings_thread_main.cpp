@@ -1,15 +1,18 @@
-// A test build of fendrel.exe started with no room left in its address space for the settings
-// thread's stack, to prove that the system's refusal ends the program with its report. Never
-// shipped.
+// A test build of fendrel.exe for which the system refuses the settings thread, to prove that
+// the refusal ends the program with its report. Never shipped.
 #include <windows.h>
 
-#include "address_space.hpp"
+#include <cstdio>
+
 #include "app/win32/startup.hpp"
+#include "refused_threads.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    // Room for the heap, none for an 8 MiB stack.
-    testing::take_address_space(4);
+    if (!testing::refuse_new_threads()) {
+        std::fputs("the test build found no import of CreateThread to redirect\n", stderr);
+        return 3;
+    }
     app::win32::run_program(
         []() -> base::Result<app::BuiltIns> {
             return std::unexpected(base::Error("the settings thread started after all"));

@@ -1,19 +1,24 @@
-// A test build of fendrel.exe whose address space is used up once the settings exist, so that
-// the event loop's wake-up thread cannot get its stack. Never shipped.
+// A test build of fendrel.exe for which the system refuses every thread once the settings exist,
+// so that the event loop's wake-up thread cannot start. Never shipped.
 #include <windows.h>
 
-#include "address_space.hpp"
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/settings.hpp"
 #include "app/win32/icon_loader.hpp"
 #include "app/win32/startup.hpp"
+#include "refused_threads.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
     app::win32::run_program(
         [] {
             auto builtins = app::construct_builtins(app::win32::load_default_window_icon);
-            // Room for the heap, none for a 2 MiB stack.
-            testing::take_address_space(8);
+            if (!testing::refuse_new_threads()) {
+                std::fputs("the test build found no import of CreateThread to redirect\n", stderr);
+                std::_Exit(3);
+            }
             return builtins;
         },
         {});
