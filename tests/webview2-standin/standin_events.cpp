@@ -107,8 +107,11 @@ void WebView::raise_web_resource_requested(const nlohmann::json& event) {
         method, uri, std::move(headers), event.value("body", std::string()));
     const auto args = platform::win32::make_com_object<WebResourceRequestedEventArgs>(request);
     web_resource_requested_.raise(static_cast<ICoreWebView2*>(this), args.Get());
-    args->when_answered([args, details]() mutable {
+    // The browser's objects belong to the thread that raised the event; the answer must come
+    // there too.
+    args->when_answered([args, details, raising = GetCurrentThreadId()]() mutable {
         details["response"] = args->response();
+        details["answeredOnRaisingThread"] = GetCurrentThreadId() == raising;
         log_call("event:WebResourceRequested", details);
     });
 }

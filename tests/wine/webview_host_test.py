@@ -322,6 +322,17 @@ class WindowStates(unittest.TestCase):
 
 
 class PageClosingItself(unittest.TestCase):
+    def test_an_answer_posted_before_the_close_still_comes_on_the_main_thread(self):
+        # The answer is on its way to the host window when the page closes it: it must not be
+        # parked on that window for ever, its deferral unanswered.
+        run = Run([ipc_request("plugin:app|version"), {"event": "WindowCloseRequested"},
+                   {"event": "CloseWindow"}])
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        [request] = run.named("event:WebResourceRequested")
+        self.assertEqual(json.loads(request["response"]["body"]),
+                         "Command plugin:app|version not allowed by ACL")
+        self.assertTrue(request["answeredOnRaisingThread"])
+
     def test_only_the_web_view_goes(self):
         run = Run([{"event": "WindowCloseRequested"}, {"event": "CloseWindow"}])
         [state] = run.named("windows")

@@ -37,6 +37,7 @@ class EventLoop {
 
     // Any thread.
     void post(platform::win32::TaskQueue::Task task);
+    const std::shared_ptr<TaskQueue>& tasks() const { return tasks_; }
     void post_after(std::chrono::milliseconds delay, platform::win32::TaskQueue::Task task);
 
     // Main thread. Handles the ready event with `on_ready`, then takes one message at a time

@@ -17,6 +17,7 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const win32::WebviewEnviro
     window::webview2::Webview2FactorySetup setup;
     setup.runtime_installed = env.runtime_installed;
     setup.identifier = env.builtins->settings.identifier;
+    setup.main_thread_tasks = env.loop->tasks();
     setup.handlers_for = [bridge = env.bridge](const std::string& window_label,
                                                const std::string& webview_label,
                                                window::SchemeProtocol protocol) {

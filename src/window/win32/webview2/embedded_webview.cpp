@@ -325,8 +325,8 @@ base::Result<void> EmbeddedWebview::register_page_events() {
 
 // Work finished on other threads reaches the web view through the host window.
 base::Result<void> EmbeddedWebview::start_task_queue() {
-    tasks_ =
-        std::make_shared<platform::win32::TaskQueue>(host_window_.get(), L"Fendrel.WebviewTask");
+    tasks_ = std::make_shared<platform::win32::TaskQueue>(
+        host_window_.get(), L"Fendrel.WebviewTask", setup_.main_thread_tasks);
     auto subclass = platform::win32::WindowSubclass::install(
         host_window_.get(), &EmbeddedWebview::task_subclass, kSubclassId,
         reinterpret_cast<DWORD_PTR>(tasks_.get()));
@@ -718,6 +718,7 @@ LRESULT CALLBACK EmbeddedWebview::task_subclass(HWND hwnd, UINT message, WPARAM 
         return 0;
     }
     if (message == WM_NCDESTROY) {
+        tasks->hand_over();
         RemoveWindowSubclass(hwnd, &EmbeddedWebview::task_subclass, id);
     }
     return DefSubclassProc(hwnd, message, wparam, lparam);

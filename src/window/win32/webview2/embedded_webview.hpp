@@ -45,6 +45,9 @@ struct EmbeddedWebviewSetup {
     bool runtime_installed = false;
     WebviewHandlers handlers;
     SchemeProtocol protocol = SchemeProtocol::http;
+    // The main thread's own queue, which outlives every window: work still posted to the web
+    // view once its host window is gone (a page's window.close()) runs there.
+    std::shared_ptr<platform::win32::TaskQueue> main_thread_tasks;
 };
 
 class EmbeddedWebview final : public HostedWebview,

@@ -14,6 +14,7 @@ base::Result<std::shared_ptr<HostedWebview>> Webview2Factory::create(
     setup.identifier = setup_.identifier;
     setup.runtime_installed = setup_.runtime_installed;
     setup.protocol = protocol;
+    setup.main_thread_tasks = setup_.main_thread_tasks;
     if (setup_.handlers_for) {
         setup.handlers = setup_.handlers_for(label, label, protocol);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/task_queue.hpp"
 #include "window/shell_scheme.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
@@ -19,6 +20,8 @@ struct Webview2FactorySetup {
     std::function<WebviewHandlers(const std::string& window_label, const std::string& webview_label,
                                   SchemeProtocol protocol)>
         handlers_for;
+    // The main thread's own queue, for work that outlives a web view's host window.
+    std::shared_ptr<platform::win32::TaskQueue> main_thread_tasks;
 };
 
 // Makes every window's web view with WebView2: one web view per window, labelled as its window.
