@@ -37,6 +37,7 @@ target_compile_options(fendrel_options INTERFACE "-ffile-prefix-map=${CMAKE_SOUR
 # A compiler launcher may hand the compiler paths relative to the build folder instead (ccache
 # with a base_dir does): that form is mapped too.
 file(RELATIVE_PATH _source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/+$" "" _source_from_build "${_source_from_build}")
 if(_source_from_build)
     target_compile_options(fendrel_options INTERFACE "-ffile-prefix-map=${_source_from_build}/=")
 endif()
