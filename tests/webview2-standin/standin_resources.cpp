@@ -6,6 +6,7 @@
 
 #include "platform/win32/cotaskmem.hpp"
 #include "standin_log.hpp"
+#include "standin_objects.hpp"
 
 namespace fendrel::standin {
 
@@ -78,12 +79,20 @@ HRESULT RequestHeaders::GetIterator(ICoreWebView2HttpHeadersCollectionIterator**
 HRESULT WebResourceRequest::get_Uri(LPWSTR* uri) {
     return platform::win32::copy_to_out(uri_, uri);
 }
+// "request_method", "request_headers" and "request_content" make a request unreadable.
 HRESULT WebResourceRequest::get_Method(LPWSTR* method) {
+    if (const HRESULT failure = scripted_failure("request_method"); FAILED(failure)) {
+        return failure;
+    }
     return platform::win32::copy_to_out(method_, method);
 }
 HRESULT WebResourceRequest::get_Content(IStream** content) {
     if (content == nullptr) {
         return E_POINTER;
+    }
+    if (const HRESULT failure = scripted_failure("request_content"); FAILED(failure)) {
+        *content = nullptr;
+        return failure;
     }
     // As the browser does, a request without a body has no stream.
     *content = body_.empty() ? nullptr
@@ -92,6 +101,9 @@ HRESULT WebResourceRequest::get_Content(IStream** content) {
     return S_OK;
 }
 HRESULT WebResourceRequest::get_Headers(ICoreWebView2HttpRequestHeaders** headers) {
+    if (const HRESULT failure = scripted_failure("request_headers"); FAILED(failure)) {
+        return failure;
+    }
     return hand_out(headers_, headers);
 }
 

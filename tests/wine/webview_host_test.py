@@ -280,6 +280,20 @@ class FailuresThatEndNothing(unittest.TestCase):
                           if c["uri"] == self.CONTENT], [])
         self.assertIn("Could not create a bare WebView2 response", run.stderr)
 
+    def test_a_request_that_cannot_be_read_is_answered_400_with_the_reason(self):
+        cases = [("request_method", "Could not read the request method"),
+                 ("request_headers", "Could not read the request headers"),
+                 ("request_content", "Could not read the request body")]
+        for step, reason in cases:
+            with self.subTest(step=step):
+                request = dict(self.content_request(), method="POST", body="{}")
+                run = self.run_failing(step + ":0x80004005", [request])
+                [answered] = [c for c in run.named("event:WebResourceRequested")
+                              if c["uri"] == self.CONTENT]
+                self.assertEqual(answered["response"]["status"], 400)
+                self.assertIn(reason, answered["response"]["reason"])
+                self.assertIn("0x80004005", answered["response"]["reason"])
+
     def test_a_failed_script_run_is_reported(self):
         message = {"event": "WebMessageReceived", "source": REMOTE_PAGE + "/login",
                    "message": json.dumps({"cmd": "plugin:app|version", "callback": 1,
