@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "bridge/modules/event_module.hpp"
 #include "platform/win32/ole_apartment.hpp"
@@ -277,6 +280,24 @@ TEST_F(ApplicationTest, TheWebViewLayerGetsTheRuntimeCheckAndMakesEachWindowsWeb
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory->labels, std::vector<std::string>{"main"});
     EXPECT_EQ(webviews, 1U);
+}
+
+TEST_F(ApplicationTest, RawMouseAndKeyboardInputIsRegisteredForTheEventTarget) {
+    auto app = build();
+    ASSERT_TRUE(app);
+    UINT count = 0;
+    ASSERT_EQ(GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE)), 0u);
+    ASSERT_EQ(count, 2u);
+    RAWINPUTDEVICE devices[2]{};
+    ASSERT_EQ(GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE)), 2u);
+    std::vector<std::pair<USHORT, USHORT>> usages;
+    for (const RAWINPUTDEVICE& device : devices) {
+        usages.emplace_back(device.usUsagePage, device.usUsage);
+        EXPECT_EQ(device.dwFlags, static_cast<DWORD>(RIDEV_DEVNOTIFY));
+        EXPECT_EQ(device.hwndTarget, app->loop().target_window());
+    }
+    std::sort(usages.begin(), usages.end());
+    EXPECT_EQ(usages, (std::vector<std::pair<USHORT, USHORT>>{{0x01, 0x02}, {0x01, 0x06}}));
 }
 
 TEST_F(ApplicationTest, TheCommandLineIsCaptured) {
