@@ -151,6 +151,18 @@ void Controller::raise_scripted_events() {
             GetClientRect(top, &client);
             log_call("event:ShowWindow",
                      {{"command", command}, {"client", {client.right, client.bottom}}});
+        } else if (name == "ReadWindow") {
+            // The window's state as the user sees it: maximised, framed, covering its monitor.
+            RECT window{};
+            GetWindowRect(top, &window);
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &monitor);
+            const auto style = GetWindowLongW(top, GWL_STYLE);
+            log_call("window",
+                     {{"maximised", IsZoomed(top) != FALSE},
+                      {"caption", (style & WS_CAPTION) == WS_CAPTION},
+                      {"coversMonitor", EqualRect(&window, &monitor.rcMonitor) != FALSE}});
         } else if (name == "CloseWindow") {
             // Later, from another thread, as a user would close the window once the page has
             // its answers: when every request the program deferred has been answered (for a

@@ -335,6 +335,21 @@ class WindowStates(unittest.TestCase):
             before = last
 
 
+class Fullscreen(unittest.TestCase):
+    def test_a_fullscreen_element_makes_the_maximised_window_fullscreen_and_back(self):
+        def fullscreen(value):
+            return {"event": "ContainsFullScreenElementChanged", "value": value}
+        run = Run([{"event": "ReadWindow"}, fullscreen(True), {"event": "ReadWindow"},
+                   fullscreen(False), {"event": "ReadWindow"}, {"event": "CloseWindow"}])
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        before, during, after = run.named("window")
+        framed = {"call": "window", "maximised": True, "caption": True, "coversMonitor": False}
+        self.assertEqual(before, framed)
+        self.assertEqual((during["caption"], during["coversMonitor"]), (False, True))
+        # Maximised again, to the framed rectangle, not the monitor's.
+        self.assertEqual(after, framed)
+
+
 class PageClosingItself(unittest.TestCase):
     def test_an_answer_posted_before_the_close_still_comes_on_the_main_thread(self):
         # The answer is on its way to the host window when the page closes it: it must not be

@@ -619,6 +619,11 @@ void NativeWindow::leave_fullscreen() {
     placement = std::exchange(state_.before_fullscreen, std::nullopt);
     update_flags([](WindowFlags& flags) { flags.clear(WindowFlag::fullscreen); });
     if (placement) {
+        // A window that was maximised stays so while fullscreen; the system would then keep the
+        // monitor's rectangle for it. Unmarked, it is maximised anew, to its framed rectangle.
+        if (placement->showCmd == SW_SHOWMAXIMIZED && IsZoomed(hwnd)) {
+            SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) & ~WS_MAXIMIZE);
+        }
         SetWindowPlacement(hwnd, &*placement);
     }
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
