@@ -112,7 +112,7 @@ Controller::Controller(HWND parent) : parent_(parent) {
     webview_->set_after_navigate([this] { raise_scripted_events(); });
     static const ATOM browser_class = [] {
         WNDCLASSW window_class{};
-        window_class.lpfnWndProc = &DefWindowProcW;
+        window_class.lpfnWndProc = &Controller::browser_procedure;
         window_class.hInstance = GetModuleHandleW(nullptr);
         window_class.lpszClassName = L"FendrelWebView2StandinBrowser";
         return RegisterClassW(&window_class);
@@ -123,11 +123,33 @@ Controller::Controller(HWND parent) : parent_(parent) {
         browser_window_ = CreateWindowExW(0, L"FendrelWebView2StandinBrowser", L"",
                                           WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
                                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(browser_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
 }
 
 Controller::~Controller() {
     webview_->set_after_navigate(nullptr);
+    if (IsWindow(browser_window_)) {
+        SetWindowLongPtrW(browser_window_, GWLP_USERDATA, 0);
+    }
+    if (other_window_ != nullptr) {
+        DestroyWindow(other_window_);
+    }
+}
+
+LRESULT CALLBACK Controller::browser_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                               LPARAM lparam) {
+    auto* const controller = reinterpret_cast<Controller*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (controller != nullptr && (message == WM_SETFOCUS || message == WM_KILLFOCUS)) {
+        const ComPtr<Controller> held(controller);
+        ICoreWebView2Controller* const sender = controller;
+        const bool gained = message == WM_SETFOCUS;
+        log_call("browser:focus", {{"gained", gained}});
+        (gained ? controller->got_focus_ : controller->lost_focus_)
+            .raise(sender, static_cast<IUnknown*>(nullptr));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 void Controller::raise_scripted_events() {
@@ -151,6 +173,19 @@ void Controller::raise_scripted_events() {
             GetClientRect(top, &client);
             log_call("event:ShowWindow",
                      {{"command", command}, {"client", {client.right, client.bottom}}});
+        } else if (name == "Deactivate") {
+            // The user switches to another program's window.
+            if (other_window_ == nullptr) {
+                other_window_ = CreateWindowExW(
+                    0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320,
+                    240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            }
+            SetActiveWindow(other_window_);
+            log_call("event:Deactivate", {{"active", GetActiveWindow() == other_window_}});
+        } else if (name == "Activate") {
+            // And back to the shell.
+            SetActiveWindow(top);
+            log_call("event:Activate", {{"active", GetActiveWindow() == top}});
         } else if (name == "ReadWindow") {
             // The window's state as the user sees it: maximised, framed, covering its monitor.
             RECT window{};
@@ -196,6 +231,10 @@ HRESULT Controller::put_Bounds(RECT bounds) {
 }
 HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
     log_call("ICoreWebView2Controller::MoveFocus", {{"reason", static_cast<int>(reason)}});
+    // As the browser does: the keyboard focus goes to its window.
+    if (IsWindow(browser_window_)) {
+        SetFocus(browser_window_);
+    }
     return S_OK;
 }
 FENDREL_STANDIN_EVENT(Controller, ICoreWebView2Controller, GotFocus,

@@ -311,6 +311,10 @@ class Controller final : public DefaultICoreWebView2Controller4 {
     void raise_scripted_events();
 
   private:
+    // The browser window's focus changes, raised as the controller's focus events.
+    static LRESULT CALLBACK browser_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                              LPARAM lparam);
+
     HWND parent_;
     // The browser's own window inside the host, as the runtime makes one.
     HWND browser_window_ = nullptr;
@@ -319,6 +323,8 @@ class Controller final : public DefaultICoreWebView2Controller4 {
     ComPtr<WebView> webview_ = platform::win32::make_com_object<WebView>();
     HandlerList<ICoreWebView2FocusChangedEventHandler> got_focus_;
     HandlerList<ICoreWebView2FocusChangedEventHandler> lost_focus_;
+    // Another program's window, made active in place of the shell's by the scripted events.
+    HWND other_window_ = nullptr;
 };
 
 class Environment final : public DefaultICoreWebView2Environment10 {

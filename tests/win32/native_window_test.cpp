@@ -354,15 +354,29 @@ TEST_F(NativeWindowTest, ReportsSizeAndPositionChanges) {
     EXPECT_TRUE(sink.all<Moved>().empty());
 }
 
-TEST_F(NativeWindowTest, ReportsFocus) {
+TEST_F(NativeWindowTest, ReportsEachFocusChangeOnceAndFocusPassedToAChildAsNone) {
     auto window = create();
     ASSERT_TRUE(window);
+    const HWND hwnd = window->hwnd();
+    const HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, hwnd, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    const auto to = [](HWND gaining) { return reinterpret_cast<WPARAM>(gaining); };
+    // Whatever creation left, the window is first made to lose the focus to another program.
+    SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);
     sink.events.clear();
-    SendMessageW(window->hwnd(), WM_SETFOCUS, 0, 0);
-    SendMessageW(window->hwnd(), WM_KILLFOCUS, 0, 0);
-    ASSERT_EQ(sink.events.size(), 2U);
+    SendMessageW(hwnd, WM_SETFOCUS, 0, 0);
+    SendMessageW(hwnd, WM_SETFOCUS, 0, 0);           // no change
+    SendMessageW(hwnd, WM_KILLFOCUS, to(child), 0);  // still inside the window
+    SendMessageW(hwnd, WM_SETFOCUS, to(child), 0);   // back from its child: no change
+    SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);          // to another program
+    SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);          // no change
+    window->report(Focused{});                       // the web view's own focus
+    ASSERT_EQ(sink.events.size(), 3U);
     EXPECT_TRUE(std::holds_alternative<Focused>(sink.events[0]));
     EXPECT_TRUE(std::holds_alternative<Unfocused>(sink.events[1]));
+    EXPECT_TRUE(std::holds_alternative<Focused>(sink.events[2]));
+    DestroyWindow(child);
 }
 
 TEST_F(NativeWindowTest, ADpiChangeKeepsTheLogicalSizeOfARestoredWindow) {

@@ -7,6 +7,7 @@ Environment: FENDREL_EXE, DIALOG_PROBE, STANDIN_RUNTIME, WINE_RUN, START_URL.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -333,6 +334,36 @@ class WindowStates(unittest.TestCase):
                 else:
                     self.assertEqual(last, [0, 0, *client])
             before = last
+
+
+class Focus(unittest.TestCase):
+    """Focus events as a page of the shell's own content hears them."""
+
+    LOCAL_PAGE = "http://sorel.localhost"
+
+    def run_listening(self, events):
+        listen = [ipc_request("plugin:event|listen", origin=self.LOCAL_PAGE,
+                              body=json.dumps({"event": name, "handler": handler}))
+                  for handler, name in enumerate(("sorel://focus", "sorel://blur"), 1)]
+        run = Run(listen + events + [{"event": "CloseWindow"}])
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        # The events dispatched to the listeners, in order.
+        heard = [name for call in run.named("ICoreWebView2::ExecuteScript")
+                 for name in re.findall(r'dispatch\(\{ event: "(sorel://(?:focus|blur))"',
+                                        call["script"])]
+        return run, heard
+
+    def test_the_browser_focus_is_relayed_as_the_window_focus(self):
+        _, heard = self.run_listening([{"event": "Deactivate"}, {"event": "GotFocus"},
+                                       {"event": "LostFocus"}])
+        self.assertEqual(heard, ["sorel://blur", "sorel://focus", "sorel://blur"])
+
+    def test_activating_the_window_tells_pages_once(self):
+        # The window takes the focus and hands it to the browser: one change for pages.
+        run, heard = self.run_listening([{"event": "Deactivate"}, {"event": "Activate"}])
+        self.assertEqual([c["active"] for c in run.named("event:Deactivate")], [True])
+        self.assertEqual([c["active"] for c in run.named("event:Activate")], [True])
+        self.assertEqual(heard, ["sorel://blur", "sorel://focus"])
 
 
 class Fullscreen(unittest.TestCase):

@@ -3,6 +3,8 @@
 #include <shobjidl.h>
 
 #include <cmath>
+#include <utility>
+#include <variant>
 
 #include "platform/win32/system_error.hpp"
 #include "window/dpi_change.hpp"
@@ -269,7 +271,11 @@ LRESULT NativeWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
             report(Focused{});
             return 0;
         case WM_KILLFOCUS:
-            report(Unfocused{});
+            // Focus passed on to the web view stays inside the window.
+            if (const auto gaining = reinterpret_cast<HWND>(wparam);
+                gaining == nullptr || IsChild(hwnd, gaining) == FALSE) {
+                report(Unfocused{});
+            }
             return 0;
         case WM_ERASEBKGND:
             if (on_erase_background(reinterpret_cast<HDC>(wparam))) {
@@ -631,6 +637,14 @@ void NativeWindow::leave_fullscreen() {
 }
 
 void NativeWindow::report(const WindowEvent& event) {
+    // The window and its web view each say when they gain or lose the focus; pages hear of a
+    // change once.
+    if (std::holds_alternative<Focused>(event) || std::holds_alternative<Unfocused>(event)) {
+        const bool focused = std::holds_alternative<Focused>(event);
+        if (std::exchange(state_.focused, focused) == focused) {
+            return;
+        }
+    }
     if (services_.events != nullptr) {
         services_.events->on_window_event(label_, event);
     }

@@ -114,6 +114,8 @@ class NativeWindow final : public Window,
         std::optional<window::Color> background;
         std::optional<PhysicalPosition> last_position;
         std::optional<WINDOWPLACEMENT> before_fullscreen;
+        // Whether pages were last told the window has the focus.
+        bool focused = false;
     };
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

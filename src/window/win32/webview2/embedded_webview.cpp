@@ -540,7 +540,11 @@ base::Result<void> EmbeddedWebview::register_window_events() {
                 controller, &ICoreWebView2Controller::add_LostFocus,
                 &ICoreWebView2Controller::remove_LostFocus,
                 [weak](ICoreWebView2Controller*, IUnknown*) {
-                    if (const auto self = weak.lock()) {
+                    // Focus that went to the window itself has not left it.
+                    const auto self = weak.lock();
+                    const HWND now = GetFocus();
+                    if (self && !(now != nullptr && (now == self->main_window_ ||
+                                                     IsChild(self->main_window_, now) != FALSE))) {
                         self->report(Unfocused{});
                     }
                 },
