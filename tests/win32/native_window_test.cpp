@@ -4,10 +4,12 @@
 #include <shlobj.h>
 
 #include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "platform/win32/ole_apartment.hpp"
+#include "win32/import_redirect.hpp"
 #include "window/win32/file_drop_target.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/window_table.hpp"
@@ -106,6 +108,18 @@ class NativeWindowTest : public testing::Test {
 
 // A system with dark mode for applications, whatever the test runs on.
 constexpr OsVersion kWindows10{10, 0, 19045};
+
+// The caption's dark-mode attribute as the window last wrote it, seen through the executable's
+// own import (the system under test offers no way to read it back).
+constexpr DWORD kDarkCaptionAttribute = 20;
+std::optional<BOOL> written_dark_caption;
+
+HRESULT WINAPI record_window_attribute(HWND, DWORD attribute, LPCVOID value, DWORD size) {
+    if (attribute == kDarkCaptionAttribute && size == sizeof(BOOL)) {
+        written_dark_caption = *static_cast<const BOOL*>(value);
+    }
+    return S_OK;
+}
 
 TEST_F(NativeWindowTest, OpensMaximisedOverItsCentredRestoredRectangle) {
     config.maximized = true;
@@ -294,11 +308,16 @@ TEST_F(NativeWindowTest, AWindowOnASystemWithoutDarkModeIsLight) {
 }
 
 TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
+    static const bool observed = test_hooks::redirect_import(
+        "DwmSetWindowAttribute", reinterpret_cast<void*>(&record_window_attribute));
+    ASSERT_TRUE(observed);
+    written_dark_caption.reset();
     os_version = kWindows10;
     theme->light_value = 0;
     auto window = create();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->theme(), Theme::dark);
+    EXPECT_EQ(written_dark_caption, TRUE);
 
     // The user switches to light: the window hears of it on the setting change.
     sink.events.clear();
@@ -306,6 +325,7 @@ TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
     SendMessageW(window->hwnd(), WM_SETTINGCHANGE, 0,
                  reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
     EXPECT_EQ(window->theme(), Theme::light);
+    EXPECT_EQ(written_dark_caption, FALSE);
     ASSERT_EQ(sink.all<ThemeChanged>().size(), 1U);
     EXPECT_EQ(sink.all<ThemeChanged>()[0].theme, Theme::light);
 
@@ -316,8 +336,10 @@ TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
     // Dark again, but high contrast keeps the caption light.
     theme->light_value = 0;
     theme->high_contrast = true;
+    written_dark_caption.reset();
     SendMessageW(window->hwnd(), WM_SETTINGCHANGE, 0, 0);
     EXPECT_EQ(window->theme(), Theme::light);
+    EXPECT_NE(written_dark_caption, TRUE);
 }
 
 TEST_F(NativeWindowTest, APreferredThemeIsKeptWhateverTheUserChooses) {

@@ -9,7 +9,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    if (!testing::refuse_new_threads()) {
+    if (!test_hooks::refuse_new_threads()) {
         std::fputs("the test build found no import of CreateThread to redirect\n", stderr);
         return 3;
     }

@@ -15,7 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app::win32::run_program(
         [] {
             auto builtins = app::construct_builtins(app::win32::load_default_window_icon);
-            if (!testing::refuse_new_threads()) {
+            if (!test_hooks::refuse_new_threads()) {
                 std::fputs("the test build found no import of CreateThread to redirect\n", stderr);
                 std::_Exit(3);
             }
