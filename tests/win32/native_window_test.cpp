@@ -114,6 +114,24 @@ constexpr OsVersion kWindows10{10, 0, 19045};
 constexpr DWORD kDarkCaptionAttribute = 20;
 std::optional<BOOL> written_dark_caption;
 
+// A web view that records the themes it is told of.
+struct ThemeRecordingWebview final : HostedWebview {
+    std::vector<Theme> themes;
+    std::string label() const override { return "main"; }
+    std::string window_label() const override { return "main"; }
+    PhysicalPosition position() const override { return {}; }
+    PhysicalSize size() const override { return {}; }
+    void evaluate_script(std::string) override {}
+    void on_theme_changed(Theme theme) override { themes.push_back(theme); }
+};
+
+struct ThemeRecordingWebviews final : WebviewFactory {
+    std::shared_ptr<ThemeRecordingWebview> made = std::make_shared<ThemeRecordingWebview>();
+    base::Result<std::shared_ptr<HostedWebview>> create(const WebviewRequest&) override {
+        return made;
+    }
+};
+
 HRESULT WINAPI record_window_attribute(HWND, DWORD attribute, LPCVOID value, DWORD size) {
     if (attribute == kDarkCaptionAttribute && size == sizeof(BOOL)) {
         written_dark_caption = *static_cast<const BOOL*>(value);
@@ -318,6 +336,8 @@ TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->theme(), Theme::dark);
     EXPECT_EQ(written_dark_caption, TRUE);
+    ThemeRecordingWebviews webviews;
+    ASSERT_TRUE(window->create_webview(webviews));
 
     // The user switches to light: the window hears of it on the setting change.
     sink.events.clear();
@@ -326,6 +346,7 @@ TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
                  reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
     EXPECT_EQ(window->theme(), Theme::light);
     EXPECT_EQ(written_dark_caption, FALSE);
+    EXPECT_EQ(webviews.made->themes, std::vector<Theme>{Theme::light});
     ASSERT_EQ(sink.all<ThemeChanged>().size(), 1U);
     EXPECT_EQ(sink.all<ThemeChanged>()[0].theme, Theme::light);
 
