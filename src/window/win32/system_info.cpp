@@ -51,19 +51,29 @@ OsVersion real_os_version() {
     return {};
 }
 
-void make_process_dpi_aware() {
-    if (auto* set_context = platform::win32::find_function<SetProcessDpiAwarenessContextFn>(
-            L"user32.dll", "SetProcessDpiAwarenessContext")) {
-        if (!set_context(kPerMonitorAwareV2)) {
-            set_context(kPerMonitorAware);
+DpiAwarenessFunctions system_dpi_awareness_functions() {
+    return {
+        platform::win32::find_function<SetProcessDpiAwarenessContextFn>(
+            L"user32.dll", "SetProcessDpiAwarenessContext"),
+        platform::win32::find_function<SetProcessDpiAwarenessFn>(L"shcore.dll",
+                                                                 "SetProcessDpiAwareness"),
+        platform::win32::find_function<SetProcessDpiAwareFn>(L"user32.dll", "SetProcessDPIAware")};
+}
+
+void make_process_dpi_aware(const DpiAwarenessFunctions& functions) {
+    if (functions.set_context != nullptr) {
+        if (!functions.set_context(kPerMonitorAwareV2)) {
+            functions.set_context(kPerMonitorAware);
         }
-    } else if (auto* set_awareness = platform::win32::find_function<SetProcessDpiAwarenessFn>(
-                   L"shcore.dll", "SetProcessDpiAwareness")) {
-        set_awareness(kProcessPerMonitorDpiAware);
-    } else if (auto* set_aware = platform::win32::find_function<SetProcessDpiAwareFn>(
-                   L"user32.dll", "SetProcessDPIAware")) {
-        set_aware();
+    } else if (functions.set_awareness != nullptr) {
+        functions.set_awareness(kProcessPerMonitorDpiAware);
+    } else if (functions.set_aware != nullptr) {
+        functions.set_aware();
     }
+}
+
+void make_process_dpi_aware() {
+    make_process_dpi_aware(system_dpi_awareness_functions());
 }
 
 UINT window_dpi(HWND window) {

@@ -16,8 +16,20 @@ namespace fendrel::window::win32 {
 // The system's real version from RtlGetVersion (GetVersionEx answers what the manifest allows).
 OsVersion real_os_version();
 
+// The system's ways of setting the process-wide DPI awareness, newest first; null where the
+// system lacks one.
+struct DpiAwarenessFunctions {
+    BOOL(WINAPI* set_context)(HANDLE) = nullptr;    // SetProcessDpiAwarenessContext
+    HRESULT(WINAPI* set_awareness)(int) = nullptr;  // SetProcessDpiAwareness
+    BOOL(WINAPI* set_aware)() = nullptr;            // SetProcessDPIAware
+};
+
+// The functions this system has.
+DpiAwarenessFunctions system_dpi_awareness_functions();
+
 // The process-wide DPI awareness, set once before any window exists: per-monitor v2, else
 // per-monitor, else system aware, whichever the system offers.
+void make_process_dpi_aware(const DpiAwarenessFunctions& functions);
 void make_process_dpi_aware();
 
 // The window's DPI (the system DPI where windows have none of their own).
