@@ -11,7 +11,7 @@
 // Windows and web views without a platform, for the page bridge's tests and test host.
 namespace fendrel::bridge::testing {
 
-class FakeWindow final : public bridge::Window {
+class FakeWindow : public bridge::Window {
   public:
     explicit FakeWindow(std::string label) : label_(std::move(label)) {}
 
