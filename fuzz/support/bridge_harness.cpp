@@ -87,7 +87,8 @@ struct BridgeHarness::Parts {
         if (!builder)
             setup_failed("application builder", builder.error());
         builder->invoke_key = std::string(kInvokeKey);
-        builder->request_transport = bridge::render_request_transport(kInvokeKey);
+        builder->request_transport =
+            bridge::render_request_transport(kInvokeKey, builder->platform.os_name);
         builder->additional_modules.push_back(std::make_shared<EchoModule>());
         bridge::CommandHandler application_commands = builder->command_handler;
 
