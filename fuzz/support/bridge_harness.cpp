@@ -10,6 +10,7 @@
 #include "app/settings.hpp"
 #include "base/glob.hpp"
 #include "bridge/access_policy.hpp"
+#include "bridge/platform_profile.hpp"
 #include "bridge/script_template.hpp"
 #include "support/json_depth.hpp"
 
@@ -83,7 +84,10 @@ struct BridgeHarness::Parts {
                 .push_back(bridge::GrantRow{bridge::LocalContext{}, {*window}, {}, std::nullopt});
         }
 
-        base::Result<app::AppBuilder> builder = app::create_app_builder();
+        // The seeds and the invariants speak the Windows form of the shell's addresses
+        // ("http://sorel.localhost"), whatever the fuzzers are built on; the other form's
+        // classification has unit tests of its own.
+        base::Result<app::AppBuilder> builder = app::create_app_builder(bridge::kWindowsProfile);
         if (!builder)
             setup_failed("application builder", builder.error());
         builder->invoke_key = std::string(kInvokeKey);

@@ -375,7 +375,8 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     }
     if (empty_path)
         out[path_at] = '/';
-    std::memcpy(out + path_begin + shift, input.data() + path_begin, n - path_begin);
+    // The index first: the wrapped sum is a small offset, which a pointer must not pass through.
+    std::memcpy(out + (path_begin + shift), input.data() + path_begin, n - path_begin);
 
     url.scheme_end_ = colon;
     url.username_begin_ = url.username_end_ = url.password_begin_ = url.password_end_ =
