@@ -1,5 +1,6 @@
 #include "standin_objects.hpp"
 
+#include <atomic>
 #include <thread>
 
 #include "platform/win32/cotaskmem.hpp"
@@ -13,6 +14,9 @@ namespace {
 nlohmann::json rect_json(const RECT& rect) {
     return {rect.left, rect.top, rect.right, rect.bottom};
 }
+
+// Script runs whose completion the program has been told of, across every web view.
+std::atomic<int> completed_scripts{0};
 
 }  // namespace
 
@@ -96,7 +100,10 @@ HRESULT WebView::ExecuteScript(LPCWSTR javaScript,
     if (handler != nullptr) {
         ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
         const HRESULT result = scripted_failure("execute_script");
-        post_task([held, result] { held->Invoke(result, SUCCEEDED(result) ? L"null" : nullptr); });
+        post_task([held, result] {
+            held->Invoke(result, SUCCEEDED(result) ? L"null" : nullptr);
+            ++completed_scripts;
+        });
     }
     return S_OK;
 }
@@ -202,11 +209,14 @@ void Controller::raise_scripted_events() {
             // Later, from another thread, as a user would close the window once the page has
             // its answers: when every request the program deferred has been answered (for a
             // minute at most), so that no answer is cut off by the close however busy the
-            // machine is.
+            // machine is. With "afterScripts", also once that many script runs have been
+            // completed to the program.
             log_call("event:CloseWindow");
-            std::thread([top] {
+            const int scripts = event.value("afterScripts", 0);
+            std::thread([top, scripts] {
                 const ULONGLONG give_up = GetTickCount64() + 60000;
-                while (unanswered_requests() > 0 && GetTickCount64() < give_up) {
+                while ((unanswered_requests() > 0 || completed_scripts < scripts) &&
+                       GetTickCount64() < give_up) {
                     Sleep(20);
                 }
                 PostMessageW(top, WM_CLOSE, 0, 0);

@@ -278,8 +278,10 @@ class WebView final : public DefaultICoreWebView2_22 {
 // "value": true}, "GotFocus", "LostFocus", {"event": "WebResourceRequested", "method": "POST",
 // "uri": "...", "headers": [["Name", "value"], ...], "body": "..."}, {"event": "ShowWindow",
 // "command": 6}, which shows the web view's top-level window as ShowWindow's command says and
-// logs its client size, and {"event": "CloseWindow",
-// "delayMs": 500}, which asks the web view's top-level window to close after a while. Any
+// logs its client size, "ReadWindow", which logs the window's state, "Deactivate" and
+// "Activate", which switch to another program's window and back, and {"event": "CloseWindow",
+// "afterScripts": 1}, which closes the web view's top-level window from another thread once
+// every deferred request is answered (and that many script runs completed). Any
 // "$INVOKE_KEY" in their texts becomes the invoke key of the page scripts. They are raised after
 // each Navigate, through the message queue.
 std::vector<nlohmann::json> scripted_events();

@@ -240,7 +240,7 @@ class CreationAndPages(unittest.TestCase):
 
 class Subscriptions(unittest.TestCase):
     def test_every_handler_is_removed_when_the_window_goes(self):
-        run = Run([{"event": "CloseWindow", "delayMs": 1000}])
+        run = Run([{"event": "CloseWindow"}])
         self.assertEqual(run.exit_code, 0, run.stderr)
         added = [c["call"] for c in run.calls if "::add_" in c["call"]]
         self.assertTrue(added)
@@ -255,8 +255,8 @@ class FailuresThatEndNothing(unittest.TestCase):
 
     CONTENT = "http://sorel.localhost/index.html"
 
-    def run_failing(self, failure, events):
-        run = Run(events + [{"event": "CloseWindow", "delayMs": 1500}],
+    def run_failing(self, failure, events, close=None):
+        run = Run(events + [close or {"event": "CloseWindow"}],
                   env={"FAKE_WEBVIEW2_FAIL": failure})
         self.assertEqual(run.exit_code, 0, run.stderr)
         return run
@@ -300,7 +300,9 @@ class FailuresThatEndNothing(unittest.TestCase):
                    "message": json.dumps({"cmd": "plugin:app|version", "callback": 1,
                                           "error": 2, "payload": {},
                                           "__SOREL_INVOKE_KEY__": "$INVOKE_KEY"})}
-        run = self.run_failing("execute_script:0x80004005", [message])
+        # Closed once the program has heard of the failed run, which comes after the answer.
+        run = self.run_failing("execute_script:0x80004005", [message],
+                               close={"event": "CloseWindow", "afterScripts": 1})
         self.assertTrue(run.named("ICoreWebView2::ExecuteScript"))
         self.assertIn("Could not run a script in the web view", run.stderr)
         self.assertIn("(HRESULT 0x80004005)", run.stderr)
