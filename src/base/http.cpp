@@ -4,20 +4,6 @@
 
 namespace fendrel::base {
 
-namespace {
-
-constexpr char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
 void HeaderMap::append(std::string name, std::string value) {
     // A later spelling of a known name takes the first one, so the map shows one name per field.
     for (const HeaderEntry& entry : entries_) {

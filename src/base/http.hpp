@@ -62,7 +62,19 @@ std::string_view reason_phrase(std::uint16_t status);
 // True when every byte is visible ASCII (0x20..0x7E) or a tab.
 bool is_visible_ascii(std::string_view header_value);
 
-// ASCII case-insensitive equality, as header names compare.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+// ASCII case-insensitive equality, as header names compare. Inline: header lookups call it for
+// every entry, and most differ in length.
+inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i];
+        const char y = b[i];
+        // Letters differ in case by bit 0x20 only; the bit may be ignored for letters alone.
+        if (x != y && ((x ^ y) != 0x20 || static_cast<unsigned char>((x | 0x20) - 'a') > 25))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace fendrel::base

@@ -62,10 +62,8 @@ std::optional<std::vector<const GrantRow*>> AccessPolicy::resolve(std::string_vi
                                                                   std::string_view window_label,
                                                                   std::string_view webview_label,
                                                                   const OriginClass& origin) const {
-    const std::string key(command);
-
-    // 1. A matching deny row refuses, whatever the labels.
-    if (auto denied = denied_commands.find(key); denied != denied_commands.end()) {
+    // A matching deny row refuses, whatever the labels.
+    if (auto denied = denied_commands.find(command); denied != denied_commands.end()) {
         for (const GrantRow& row : denied->second) {
             if (context_matches(row.context, origin)) {
                 return std::nullopt;
@@ -73,13 +71,13 @@ std::optional<std::vector<const GrantRow*>> AccessPolicy::resolve(std::string_vi
         }
     }
 
-    // 2. No allow rows, no access.
-    auto allowed = allowed_commands.find(key);
+    // No allow rows, no access.
+    auto allowed = allowed_commands.find(command);
     if (allowed == allowed_commands.end()) {
         return std::nullopt;
     }
 
-    // 3. Keep, in table order, the rows for this origin and one of these labels.
+    // Keep, in table order, the rows for this origin and one of these labels.
     std::vector<const GrantRow*> kept;
     for (const GrantRow& row : allowed->second) {
         if (context_matches(row.context, origin) &&
@@ -89,7 +87,7 @@ std::optional<std::vector<const GrantRow*>> AccessPolicy::resolve(std::string_vi
         }
     }
 
-    // 4. None kept is none.
+    // None kept is none.
     if (kept.empty()) {
         return std::nullopt;
     }
@@ -99,7 +97,7 @@ std::optional<std::vector<const GrantRow*>> AccessPolicy::resolve(std::string_vi
 base::Result<AccessPolicy> build_access_policy() {
     AccessPolicy policy;
 
-    // 1. The grouping manifest: no permissions of its own, the module defaults in catalogue order.
+    // The grouping manifest: no permissions of its own, the module defaults in catalogue order.
     Manifest core;
     PermissionSet core_defaults{std::string(kDefaultSet), "", {}};
     for (const CatalogueModule& module : command_catalogue()) {
@@ -108,13 +106,13 @@ base::Result<AccessPolicy> build_access_policy() {
     core.default_set = std::move(core_defaults);
     policy.manifests.emplace(std::string(kCoreManifest), std::move(core));
 
-    // 2. One manifest per module.
+    // One manifest per module.
     for (const CatalogueModule& module : command_catalogue()) {
         policy.manifests.insert_or_assign(module_manifest_name(module.name),
                                           module_manifest(module));
     }
 
-    // 3. The "core" default set granted to window "main" for local content.
+    // The "core" default set granted to window "main" for local content.
     auto main_window = base::Glob::compile(kGrantedWindow);
     if (!main_window) {
         return std::unexpected(main_window.error());
@@ -131,7 +129,7 @@ base::Result<AccessPolicy> build_access_policy() {
         }
     }
 
-    // 4. No denials, no scopes, no manifest of the application's own.
+    // No denials, no scopes, no manifest of the application's own.
     policy.has_application_manifest = false;
     return policy;
 }

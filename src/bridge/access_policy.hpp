@@ -64,8 +64,9 @@ struct Manifest {
 struct AccessPolicy {
     std::map<std::string, Manifest> manifests;
     // "plugin:<module>|<command>" -> grant rows.
-    std::map<std::string, std::vector<GrantRow>> allowed_commands;
-    std::map<std::string, std::vector<GrantRow>> denied_commands;
+    // Transparent, so that a request's command is looked up without a copy.
+    std::map<std::string, std::vector<GrantRow>, std::less<>> allowed_commands;
+    std::map<std::string, std::vector<GrantRow>, std::less<>> denied_commands;
     std::map<std::uint64_t, nlohmann::json> command_scopes;
     // Module name -> scope value for every command of that module.
     std::map<std::string, nlohmann::json> global_scopes;

@@ -6,9 +6,18 @@
 
 namespace fendrel::bridge {
 
-std::string answer_value(std::string_view json) {
+namespace {
+
+// Scalars and small containers are written into scripts as they are.
+bool written_as_is(std::string_view json) {
     const bool container = json.starts_with('{') || json.starts_with('[');
-    if (!container || json.size() <= kParseWrapThreshold)
+    return !container || json.size() <= kParseWrapThreshold;
+}
+
+}  // namespace
+
+std::string answer_value(std::string_view json) {
+    if (written_as_is(json))
         return std::string(json);
     constexpr std::string_view open = "JSON.parse('";
     constexpr std::string_view close = "')";
@@ -24,9 +33,15 @@ std::string answer_value(std::string_view json) {
 }
 
 std::string run_callback_script(std::uint32_t id, std::string_view value) {
-    std::string script = "window.__SOREL_INTERNALS__.runCallback(";
-    script.reserve(script.size() + 12 + value.size());
-    script += std::to_string(id);
+    constexpr std::string_view open = "window.__SOREL_INTERNALS__.runCallback(";
+    char digits[10];
+    const auto [digits_end, error] = std::to_chars(std::begin(digits), std::end(digits), id);
+    (void)error;  // ten digits hold every 32-bit number
+    std::string script;
+    script.reserve(open.size() + static_cast<std::size_t>(digits_end - digits) + 2 + value.size() +
+                   1);
+    script += open;
+    script.append(digits, digits_end);
     script += ", ";
     script += value;
     script += ')';
@@ -34,6 +49,9 @@ std::string run_callback_script(std::uint32_t id, std::string_view value) {
 }
 
 std::string answer_script(std::uint32_t id, std::string_view json) {
+    // OPTIMIZATION: a value written as it is goes into the script without a copy of its own.
+    if (written_as_is(json))
+        return run_callback_script(id, json);
     return run_callback_script(id, answer_value(json));
 }
 

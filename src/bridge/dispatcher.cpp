@@ -1,6 +1,7 @@
 #include "bridge/dispatcher.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 #include <variant>
 
 #include "bridge/invoke_key.hpp"
@@ -19,6 +20,22 @@ std::optional<ModuleCommand> split_module_command(std::string_view command_text)
     return ModuleCommand{rest.substr(0, bar), after.substr(0, after.find('|'))};
 }
 
+namespace {
+
+// A refusal's text, built in one allocation.
+std::string refusal(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view part : parts)
+        text += part;
+    return text;
+}
+
+}  // namespace
+
 void write_diagnostic_line(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
@@ -29,12 +46,10 @@ PolicyGate::PolicyGate(std::shared_ptr<const AccessPolicy> policy) : policy_(std
 std::optional<std::vector<const GrantRow*>> PolicyGate::resolve(std::string_view command,
                                                                 const WebviewLabels& labels,
                                                                 const OriginClass& origin) const {
-    std::scoped_lock lock(mutex_);
     return policy_->resolve(command, labels.window, labels.webview, origin);
 }
 
 bool PolicyGate::has_application_manifest() const {
-    std::scoped_lock lock(mutex_);
     return policy_->has_application_manifest;
 }
 
@@ -51,10 +66,10 @@ Dispatcher::Dispatcher(std::string invoke_key, std::shared_ptr<const AccessPolic
 
 void Dispatcher::dispatch(InvokeRequest request, Responder responder,
                           const WebviewLabels& labels) const {
-    // 1. Classify before anything else.
+    // Classify before anything else.
     const OriginClass origin = origins_->classify(request.url);
 
-    // 2. A request without the shell's key is dropped unanswered. The line names neither key:
+    // A request without the shell's key is dropped unanswered. The line names neither key:
     // the shell's key is a secret and the received one may be a near miss of it.
     if (!bridge::keys_equal(request.invoke_key, invoke_key_)) {
         diagnostics_("__SOREL_INVOKE_KEY__ did not match: received a key of " +
@@ -62,25 +77,25 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder,
         return;
     }
 
-    // 4. The lookup, under the table's lock.
+    // The lookup.
     std::optional<std::vector<const GrantRow*>> grants =
         gate_.resolve(request.command, labels, origin);
 
-    // 5-6. The gate covers module commands, every command when the application has a manifest
+    // The gate covers module commands, every command when the application has a manifest
     // of its own, and everything a remote page sends; never the channel's fetch.
     const std::optional<ModuleCommand> module_command = split_module_command(request.command);
     const bool gated = (module_command || gate_.has_application_manifest() ||
                         std::holds_alternative<RemoteOrigin>(origin)) &&
                        request.command != kChannelFetchCommand;
     if (gated && !grants) {
-        std::move(responder).reject("Command " + request.command + " not allowed by ACL");
+        std::move(responder).reject(refusal({"Command ", request.command, " not allowed by ACL"}));
         return;
     }
 
     Invocation invocation{labels.window, labels.webview,
                           grants ? std::move(*grants) : std::vector<const GrantRow*>{}};
 
-    // 7. Module commands go to their module, which sees the command name only.
+    // Module commands go to their module, which sees the command name only.
     if (module_command) {
         const std::string module_name(module_command->module);
         std::string command_name(module_command->command);
@@ -88,20 +103,21 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder,
         RouteResult routed =
             modules_->route(module_name, std::move(request), std::move(responder), invocation);
         if (auto* missing = std::get_if<ModuleMissing>(&routed))
-            std::move(missing->responder).reject("plugin " + module_name + " not found");
+            std::move(missing->responder).reject(refusal({"plugin ", module_name, " not found"}));
         else if (auto* declined = std::get_if<Declined>(&routed))
-            std::move(declined->responder).reject("Command " + command_name + " not found");
+            std::move(declined->responder)
+                .reject(refusal({"Command ", command_name, " not found"}));
         return;
     }
 
-    // 8. Everything else is the application's.
+    // Everything else is the application's.
     const std::string command_text = request.command;
     HandleResult handled =
         application_commands_
             ? application_commands_(std::move(request), std::move(responder), invocation)
             : HandleResult{Declined{std::move(responder)}};
     if (auto* declined = std::get_if<Declined>(&handled))
-        std::move(declined->responder).reject("Command " + command_text + " not found");
+        std::move(declined->responder).reject(refusal({"Command ", command_text, " not found"}));
 }
 
 }  // namespace fendrel::bridge

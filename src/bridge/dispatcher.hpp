@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +34,8 @@ using CommandHandler = std::function<HandleResult(InvokeRequest, Responder, cons
 using DiagnosticSink = std::function<void(std::string_view line)>;
 void write_diagnostic_line(std::string_view line);
 
-// The access policy table, consulted one lookup at a time.
+// The access policy table. It is built before the first page loads and never changes after, so
+// any thread reads it without a lock.
 class PolicyGate {
   public:
     explicit PolicyGate(std::shared_ptr<const AccessPolicy> policy);
@@ -46,7 +46,6 @@ class PolicyGate {
     bool has_application_manifest() const;
 
   private:
-    mutable std::mutex mutex_;
     std::shared_ptr<const AccessPolicy> policy_;
 };
 

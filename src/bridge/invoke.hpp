@@ -45,22 +45,26 @@ struct ErrorAnswer {
 
 using InvokeAnswer = std::variant<JsonAnswer, BytesAnswer, ErrorAnswer>;
 
+// OPTIMIZATION: the text of a string of printable ASCII with nothing to escape, as refusals and
+// most error texts are, which JSON writes in quotes as it is, without the general serialiser.
+// Null for any other value.
+inline const std::string* plain_json_string(const nlohmann::json& value) {
+    const auto* text = value.get_ptr<const std::string*>();
+    const bool plain = text && std::all_of(text->begin(), text->end(), [](char c) {
+                           return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
+                       });
+    return plain ? text : nullptr;
+}
+
 // Compact JSON text; ill-formed UTF-8 in a string becomes U+FFFD instead of throwing.
 inline std::string dump_json(const nlohmann::json& value) {
-    // OPTIMIZATION: a string of printable ASCII with nothing to escape, as refusals and most
-    // error texts are, is written in quotes as it is, without the general serialiser.
-    if (const auto* text = value.get_ptr<const std::string*>()) {
-        const bool plain = std::all_of(text->begin(), text->end(), [](char c) {
-            return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
-        });
-        if (plain) {
-            std::string out;
-            out.reserve(text->size() + 2);
-            out += '"';
-            out += *text;
-            out += '"';
-            return out;
-        }
+    if (const std::string* text = plain_json_string(value)) {
+        std::string out;
+        out.reserve(text->size() + 2);
+        out += '"';
+        out += *text;
+        out += '"';
+        return out;
     }
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

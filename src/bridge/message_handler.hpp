@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -10,24 +8,10 @@
 #include "base/http.hpp"
 #include "bridge/channel.hpp"
 #include "bridge/dispatcher.hpp"
+#include "bridge/page_message.hpp"
 #include "bridge/window_interface.hpp"
 
 namespace fendrel::bridge {
-
-// A request posted through the web message channel.
-struct PageMessage {
-    std::string command;
-    std::uint32_t callback = 0;
-    std::uint32_t error = 0;
-    nlohmann::json payload;
-    base::HeaderMap headers;
-    bool custom_protocol_ipc_blocked = false;
-    std::string invoke_key;
-};
-
-// Strict: every required member must be present with its type. The error's message is what the
-// page's console shows.
-base::Result<PageMessage> parse_page_message(std::string_view text);
 
 // The script that reports a message the shell could not read.
 std::string console_error_script(std::string_view message);

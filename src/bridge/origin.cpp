@@ -79,26 +79,26 @@ std::optional<std::string_view> OriginClassifier::application_scheme_of(
 }
 
 OriginClass OriginClassifier::classify(const base::Url& url) const {
-    // 1-2. The content origin follows the request's own security.
+    // The content origin follows the request's own security.
     const bool secure = url.scheme() == "https";
     const base::Url& content = content_origin(form_, secure);
 
-    // 3. The content origin's host, in any port.
+    // The content origin's host, in any port.
     if (url.scheme() == content.scheme() && is_own_scheme_address(url, kContentSchemeName))
         return LocalOrigin{};
 
-    // 4. A relative reference from the pages' base address.
+    // A relative reference from the pages' base address.
     const base::Url& base = asset_base_ ? *asset_base_ : content;
     if (base::has_relative_reference(base, url))
         return LocalOrigin{};
 
-    // 5. One of the application's own schemes.
+    // One of the application's own schemes.
     if (const auto name = application_scheme_of(url);
         name && is_application_scheme(*name) &&
         (form_ == ShellSchemeForm::custom_scheme || url.scheme() == content.scheme()))
         return LocalOrigin{};
 
-    // 6.
+    // Anything else is a remote page.
     return RemoteOrigin{url};
 }
 

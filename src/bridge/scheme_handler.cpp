@@ -41,11 +41,48 @@ base::Bytes to_bytes(std::string&& text) {
     return base::Bytes(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
 }
 
-// A header that must be present and visible ASCII; the view is into the request's headers.
-base::Result<std::string_view> required_header(const base::HeaderMap& headers,
-                                               std::string_view name, std::string_view missing,
+// The value's JSON text as a body; a plain string is written straight into it.
+base::Bytes json_bytes(const nlohmann::json& value) {
+    const std::string* text = plain_json_string(value);
+    if (!text)
+        return to_bytes(dump_json(value));
+    base::Bytes bytes;
+    bytes.reserve(text->size() + 2);
+    bytes.push_back('"');
+    bytes.insert(bytes.end(), text->begin(), text->end());
+    bytes.push_back('"');
+    return bytes;
+}
+
+// The request headers the carrier reads, each the first of its name as HeaderMap::get finds it,
+// viewed in place. OPTIMIZATION: one pass over the headers instead of a lookup for each.
+struct CarrierHeaders {
+    std::optional<std::string_view> content_type;
+    std::optional<std::string_view> invoke_key;
+    std::optional<std::string_view> origin;
+    std::optional<std::string_view> callback;
+    std::optional<std::string_view> error;
+
+    explicit CarrierHeaders(const base::HeaderMap& headers) {
+        const std::pair<std::string_view, std::optional<std::string_view>*> wanted[] = {
+            {"Content-Type", &content_type}, {"Sorel-Invoke-Key", &invoke_key}, {"Origin", &origin},
+            {"Sorel-Callback", &callback},   {"Sorel-Error", &error},
+        };
+        for (const base::HeaderEntry& entry : headers) {
+            for (const auto& [name, slot] : wanted) {
+                if (!*slot && base::equals_ignoring_ascii_case(entry.name, name)) {
+                    *slot = entry.value;
+                    break;
+                }
+            }
+        }
+    }
+};
+
+// A header that must be present and visible ASCII.
+base::Result<std::string_view> required_header(std::optional<std::string_view> value,
+                                               std::string_view missing,
                                                std::string_view not_text) {
-    const std::optional<std::string_view> value = headers.get(name);
     if (!value)
         return std::unexpected(failure(std::string(missing)));
     if (!base::is_visible_ascii(*value))
@@ -53,10 +90,10 @@ base::Result<std::string_view> required_header(const base::HeaderMap& headers,
     return *value;
 }
 
-base::Result<std::uint32_t> callback_header(const base::HeaderMap& headers, std::string_view name,
+base::Result<std::uint32_t> callback_header(std::optional<std::string_view> value,
                                             std::string_view missing, std::string_view not_text,
                                             std::string_view not_number) {
-    auto text = required_header(headers, name, missing, not_text);
+    auto text = required_header(value, missing, not_text);
     if (!text)
         return std::unexpected(text.error());
     const std::optional<std::uint32_t> id = parse_u32_decimal(*text);
@@ -87,71 +124,70 @@ bool is_plain(const base::MediaType& type, std::string_view essence) {
 }  // namespace
 
 base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
-    InvokeRequest invoke;
-    const base::HeaderMap& headers = request.headers;
+    // Members are gathered first and the request is made once, so that no default body is made
+    // only to be replaced.
+    const CarrierHeaders headers(request.headers);
 
-    // 1. Command: the path without its "/", percent-decoded.
+    // Command: the path without its "/", percent-decoded.
     auto url = base::Url::parse(request.url);
     if (!url)
         return std::unexpected(failure("request URL is not valid: " + url.error().message()));
     std::string_view path = url->pathname_view();
     if (path.starts_with('/'))
         path.remove_prefix(1);
-    invoke.command = percent_decode_lossy(path);
+    std::string command = percent_decode_lossy(path);
 
-    // 2. Content type; missing or not plain text counts as bytes.
+    // Content type; missing or not plain text counts as bytes.
     base::MediaType content_type{"application", "octet-stream", {}};
-    if (auto value = headers.get("Content-Type"); value && base::is_visible_ascii(*value)) {
+    if (auto value = headers.content_type; value && base::is_visible_ascii(*value)) {
         auto parsed = content_type_of(*value);
         if (!parsed)
             return std::unexpected(failure("unknown content type"));
         content_type = std::move(*parsed);
     }
 
-    // 3. Invoke key.
-    auto key = required_header(headers, "Sorel-Invoke-Key", "missing Sorel-Invoke-Key header",
+    // Invoke key.
+    auto key = required_header(headers.invoke_key, "missing Sorel-Invoke-Key header",
                                "Sorel invoke key header value must be a string");
     if (!key)
         return std::unexpected(key.error());
-    invoke.invoke_key = std::string(*key);
+    std::string invoke_key(*key);  // the views end when the headers move into the request
 
-    // 4. The page's address.
-    auto origin = required_header(headers, "Origin", "missing Origin header",
+    // The page's address.
+    auto origin = required_header(headers.origin, "missing Origin header",
                                   "Origin header value must be a string");
     if (!origin)
         return std::unexpected(origin.error());
     auto page_url = base::Url::parse(*origin);
     if (!page_url)
         return std::unexpected(failure("Origin header is not a valid URL"));
-    invoke.url = std::move(*page_url);
 
-    // 5-6. Callback ids.
-    auto callback = callback_header(headers, "Sorel-Callback", "missing Sorel-Callback header",
+    // Callback ids.
+    auto callback = callback_header(headers.callback, "missing Sorel-Callback header",
                                     "Sorel callback header value must be a string",
                                     "Sorel callback header value must be a numeric string");
     if (!callback)
         return std::unexpected(callback.error());
-    invoke.callback = *callback;
-    auto error = callback_header(headers, "Sorel-Error", "missing Sorel-Error header",
+    auto error = callback_header(headers.error, "missing Sorel-Error header",
                                  "Sorel error header value must be a string",
                                  "Sorel error header value must be a numeric string");
     if (!error)
         return std::unexpected(error.error());
-    invoke.error = *error;
 
-    // 7. Body. Media types compare with their parameters: "application/json; charset=utf-8"
+    // Body. Media types compare with their parameters: "application/json; charset=utf-8"
     // is not "application/json".
+    InvokeBody body;
     if (is_plain(content_type, kOctetStream)) {
-        invoke.body = std::move(request.body);
+        body = std::move(request.body);
     } else if (is_plain(content_type, kJson)) {
         // OPTIMIZATION: no body and "{}", what most small requests carry, are the empty object
         // without the JSON parser.
         if (request.body.empty() ||
             (request.body.size() == 2 && request.body[0] == '{' && request.body[1] == '}')) {
-            invoke.body = nlohmann::json::object();
+            body = nlohmann::json::object();
         } else {
             try {
-                invoke.body = nlohmann::json::parse(request.body.begin(), request.body.end());
+                body = nlohmann::json::parse(request.body.begin(), request.body.end());
             } catch (const nlohmann::json::exception& e) {
                 return std::unexpected(failure(e.what()));
             }
@@ -161,8 +197,13 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
             failure("content type " + content_type.serialize() + " is not implemented"));
     }
 
-    invoke.headers = std::move(request.headers);
-    return invoke;
+    return InvokeRequest{.command = std::move(command),
+                         .callback = *callback,
+                         .error = *error,
+                         .url = std::move(*page_url),
+                         .body = std::move(body),
+                         .headers = std::move(request.headers),
+                         .invoke_key = std::move(invoke_key)};
 }
 
 base::HttpResponse scheme_text_response(std::uint16_t status, std::string_view text) {
@@ -189,7 +230,7 @@ base::HttpResponse scheme_response(InvokeAnswer answer) {
             } else {
                 response.headers.set("Sorel-Response", "error");
                 response.headers.set("Content-Type", std::string(kJson));
-                response.body = to_bytes(dump_json(value.value));
+                response.body = json_bytes(value.value);
             }
         },
         std::move(answer));
@@ -205,7 +246,7 @@ SchemeHandler::SchemeHandler(std::string webview_label,
       windows_(std::move(windows)) {}
 
 void SchemeHandler::handle(base::HttpRequest request, HttpResponder responder) const {
-    // 1. Preflight, and nothing but POST after it.
+    // Preflight, and nothing but POST after it.
     if (request.method == "OPTIONS") {
         base::HttpResponse response = make_response(200);
         response.headers.set("Access-Control-Allow-Headers", "*");
@@ -218,21 +259,20 @@ void SchemeHandler::handle(base::HttpRequest request, HttpResponder responder) c
         return;
     }
 
-    // 2.
+    // A web view that has gone cannot be answered in.
     const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(webview_label_);
     if (!webview) {
         std::move(responder)(scheme_text_response(500, "failed to acquire webview reference"));
         return;
     }
 
-    // 3.
     base::Result<InvokeRequest> decoded = decode_scheme_request(std::move(request));
     if (!decoded) {
         std::move(responder)(scheme_text_response(500, decoded.error().message()));
         return;
     }
 
-    // 4.
+    // The answer, whenever it comes, becomes the response.
     Responder answer([http = std::move(responder)](InvokeAnswer result) mutable {
         std::move(http)(scheme_response(std::move(result)));
     });

@@ -27,18 +27,23 @@ bool is_continuation(unsigned char byte) {
 std::string percent_decode_lossy(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
+    unsigned char seen = 0;  // every byte or'd: below 0x80 means all ASCII
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
+        char byte = text[i];
+        if (byte == '%' && i + 2 < text.size()) {
             const int high = hex_value(text[i + 1]);
             const int low = hex_value(text[i + 2]);
             if (high >= 0 && low >= 0) {
-                bytes.push_back(static_cast<char>(high * 16 + low));
+                byte = static_cast<char>(high * 16 + low);
                 i += 2;
-                continue;
             }
         }
-        bytes.push_back(text[i]);
+        bytes.push_back(byte);
+        seen |= static_cast<unsigned char>(byte);
     }
+    // OPTIMIZATION: ASCII is valid UTF-8 as it is; command names always are.
+    if (seen < 0x80)
+        return bytes;
     return utf8_lossy(bytes);
 }
 

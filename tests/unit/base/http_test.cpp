@@ -46,6 +46,29 @@ TEST_F(HeaderMapTest, CaseFoldingIsAsciiOnly) {
     EXPECT_EQ(headers.get("\xE2\x84\xAA-NAME"), "kelvin");
 }
 
+TEST(EqualsIgnoringAsciiCase, OnlyLettersFoldAndOnlyToTheirOtherCase) {
+    const struct {
+        std::string_view a, b;
+        bool equal;
+    } cases[] = {
+        {"Sorel-Invoke-Key", "sorel-invoke-KEY", true},
+        {"", "", true},
+        {"AZaz", "azAZ", true},
+        {"a", "ab", false},
+        // Pairs one bit 0x20 apart that are not a letter's two cases.
+        {"@", "`", false},
+        {"[", "{", false},
+        {"]", "}", false},
+        {"^", "~", false},
+        {"\x0D", "-", false},
+        {"\xC9", "\xE9", false},  // Latin-1 E acute: not ASCII
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fendrel::base::equals_ignoring_ascii_case(c.a, c.b), c.equal)
+            << c.a << " / " << c.b;
+    }
+}
+
 TEST_F(HeaderMapTest, KeepsInsertionOrderAndTheFirstSpelling) {
     EXPECT_EQ(headers.size(), 5u);
     EXPECT_EQ(listing(headers), (std::vector<std::string>{
