@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ std::string answer_value(std::string_view json);
 std::string run_callback_script(std::uint32_t id, std::string_view value);
 // The same, with answer_value applied to the JSON text.
 std::string answer_script(std::uint32_t id, std::string_view json);
+// The same for a JSON value, as an error's value is.
+std::string value_answer_script(std::uint32_t id, const nlohmann::json& value);
 
 // "[1,2,3]".
 std::string bytes_as_json_array(std::span<const std::uint8_t> bytes);

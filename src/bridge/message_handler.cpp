@@ -28,7 +28,7 @@ struct MessageReply {
 
     std::string script_for(InvokeAnswer answer) {
         if (auto* failed = std::get_if<ErrorAnswer>(&answer))
-            return answer_script(error, dump_json(failed->value));
+            return value_answer_script(error, failed->value);
         if (auto* json = std::get_if<JsonAnswer>(&answer)) {
             const bool container = json->text.starts_with('{') || json->text.starts_with('[');
             if (channel_allowed && container)

@@ -126,6 +126,18 @@ TEST(AnswerScript, WrapsLargeObjectsAndArraysOnly) {
     EXPECT_EQ(answer_script(7, "null"), "window.__SOREL_INTERNALS__.runCallback(7, null)");
 }
 
+TEST(AnswerScript, ValuesAreWrittenAsTheirJsonText) {
+    const nlohmann::json values[] = {"Command plugin:window|title not allowed by ACL",
+                                     "say \"hi\"",
+                                     "tab\there",
+                                     "",
+                                     42,
+                                     nullptr,
+                                     {{"a", 1}}};
+    for (const nlohmann::json& value : values)
+        EXPECT_EQ(value_answer_script(9, value), answer_script(9, value.dump())) << value.dump();
+}
+
 // -- The handler ------------------------------------------------------------------------------
 
 // A module that answers with a JSON text or bytes of the size the payload asks for.
