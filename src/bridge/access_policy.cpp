@@ -55,7 +55,7 @@ bool context_matches(const GrantContext& context, const OriginClass& origin) {
     }
     const auto* remote_origin = std::get_if<RemoteOrigin>(&origin);
     return remote_origin != nullptr &&
-           std::get<RemoteContext>(context).pattern.test(remote_origin->url);
+           std::get<RemoteContext>(context).pattern.test(remote_origin->url.get());
 }
 
 std::optional<std::vector<const GrantRow*>> AccessPolicy::resolve(std::string_view command,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -33,8 +34,10 @@ struct GrantRow {
 
 // Where the page asking comes from.
 struct LocalOrigin {};
+// Views the page's address rather than copying it: a classification lives only as long as the
+// request it was made for.
 struct RemoteOrigin {
-    base::Url url;
+    std::reference_wrapper<const base::Url> url;
 };
 using OriginClass = std::variant<LocalOrigin, RemoteOrigin>;
 

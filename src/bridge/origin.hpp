@@ -25,6 +25,7 @@ class OriginClassifier {
     explicit OriginClassifier(std::optional<base::Url> asset_base = std::nullopt,
                               ShellSchemeForm form = ShellSchemeForm::http_host);
 
+    // The result may view `url`, which must outlive it.
     OriginClass classify(const base::Url& url) const;
 
     // Schemes of the application's own, reached by pages under the same address form.

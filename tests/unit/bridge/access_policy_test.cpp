@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,18 @@ base::Url url(std::string_view text) {
     EXPECT_TRUE(parsed.has_value()) << text;
     return parsed ? *parsed : base::Url();
 }
+
+// Remote classifications of addresses that live as long as the test, as a request's do.
+class RemotePages {
+  public:
+    OriginClass operator()(std::string_view text) {
+        pages_.push_back(url(text));
+        return RemoteOrigin{pages_.back()};
+    }
+
+  private:
+    std::deque<base::Url> pages_;  // never moves what it holds
+};
 
 std::size_t granted_in(const AccessPolicy& policy, std::string_view module) {
     const std::string prefix = "plugin:" + std::string(module) + "|";
@@ -455,39 +468,39 @@ TEST_F(HandBuiltPolicy, LookupByContextAndLabels) {
     EXPECT_EQ(resolved("cmd", "main", "side1", local), (Rows{0, 2}));
     EXPECT_EQ(resolved("cmd", "other", "other", local), Rows{});
 
-    const OriginClass allowed_remote = RemoteOrigin{url("https://a.example.com/page")};
+    RemotePages remote_page;
+    const OriginClass allowed_remote = remote_page("https://a.example.com/page");
     EXPECT_EQ(resolved("cmd", "any", "", allowed_remote), Rows{1});
     EXPECT_EQ(policy.resolve("cmd", "any", "", allowed_remote)->front()->scope_id, 7u);
     // A remote page matches no local row, even in window "main".
     EXPECT_EQ(resolved("cmd", "main", "side1", allowed_remote), Rows{1});
-    EXPECT_EQ(resolved("cmd", "main", "main", RemoteOrigin{url("https://example.org/")}), Rows{});
-    EXPECT_EQ(resolved("cmd", "main", "main", RemoteOrigin{url("http://a.example.com/page")}),
-              Rows{});
+    EXPECT_EQ(resolved("cmd", "main", "main", remote_page("https://example.org/")), Rows{});
+    EXPECT_EQ(resolved("cmd", "main", "main", remote_page("http://a.example.com/page")), Rows{});
 }
 
 TEST_F(HandBuiltPolicy, DenialsComeFirst) {
+    RemotePages remote_page;
     // Allowed by row 1, but denied for this origin whatever the labels.
-    EXPECT_FALSE(
-        policy.resolve("cmd", "main", "main", RemoteOrigin{url("https://evil.example.com/x")}));
+    EXPECT_FALSE(policy.resolve("cmd", "main", "main", remote_page("https://evil.example.com/x")));
     // The denial is remote only: local pages keep their grants.
     EXPECT_TRUE(policy.resolve("cmd", "main", "main", LocalOrigin{}));
     EXPECT_FALSE(policy.resolve("local-denied", "main", "main", LocalOrigin{}));
     // A denial without any allow rows, and one that does not match, both end in none.
     EXPECT_FALSE(policy.resolve("deny-only", "main", "main", LocalOrigin{}));
-    EXPECT_FALSE(
-        policy.resolve("deny-only", "main", "main", RemoteOrigin{url("https://example.org/a")}));
+    EXPECT_FALSE(policy.resolve("deny-only", "main", "main", remote_page("https://example.org/a")));
 }
 
 TEST(ContextMatching, LocalMatchesLocalRemoteMatchesByPattern) {
+    RemotePages remote_page;
     auto pattern = base::UrlPattern::compile("https://records.example/*");
     ASSERT_TRUE(pattern.has_value());
     const GrantContext remote = RemoteContext{"https://records.example/*", *pattern};
     const GrantContext local = LocalContext{};
     EXPECT_TRUE(context_matches(local, LocalOrigin{}));
-    EXPECT_FALSE(context_matches(local, RemoteOrigin{url("https://records.example/a")}));
+    EXPECT_FALSE(context_matches(local, remote_page("https://records.example/a")));
     EXPECT_FALSE(context_matches(remote, LocalOrigin{}));
-    EXPECT_TRUE(context_matches(remote, RemoteOrigin{url("https://records.example/a")}));
-    EXPECT_FALSE(context_matches(remote, RemoteOrigin{url("https://records.example.net/a")}));
+    EXPECT_TRUE(context_matches(remote, remote_page("https://records.example/a")));
+    EXPECT_FALSE(context_matches(remote, remote_page("https://records.example.net/a")));
 }
 
 }  // namespace

@@ -282,10 +282,11 @@ class Classification : public ::testing::TestWithParam<OriginCase> {};
 
 TEST_P(Classification, LocalOnlyForTheShellsOwnContent) {
     OriginClassifier classifier;
-    const OriginClass origin = classifier.classify(url(GetParam().page));
+    const base::Url page = url(GetParam().page);
+    const OriginClass origin = classifier.classify(page);
     EXPECT_EQ(std::holds_alternative<LocalOrigin>(origin), GetParam().local) << GetParam().page;
     if (const auto* remote = std::get_if<RemoteOrigin>(&origin)) {
-        EXPECT_EQ(remote->url.href(), url(GetParam().page).href());
+        EXPECT_EQ(&remote->url.get(), &page);
     }
 }
 
