@@ -42,7 +42,7 @@ wineserver -k 2>/dev/null || true
 step "shipping artefacts: signatures; setup and MSI installed, upgraded, removed under Wine"
 tests/packaging/run_windows.sh
 
-step "shipping artefacts: a second build elsewhere, without the compiler cache, gives the same bytes"
+step "shipping artefacts: built again elsewhere, without the compiler cache: the same bytes"
 tests/packaging/reproducible.sh
 
 step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"

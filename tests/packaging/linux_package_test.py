@@ -78,8 +78,8 @@ def section_names(binary):
 
 def static_checks(checks):
     print("the package as built", flush=True)
-    lintian = run("lintian", "--display-info", "--pedantic", "--fail-on", "error,warning,info,pedantic",
-                  str(DEB), check=False)
+    lintian = run("lintian", "--display-info", "--pedantic",
+                  "--fail-on", "error,warning,info,pedantic", str(DEB), check=False)
     tags = [line for line in lintian.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
     checks.check(lintian.returncode == 0 and not tags, "lintian finds nothing, pedantic tags too",
                  "\n".join(tags) or lintian.stderr)
