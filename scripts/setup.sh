@@ -15,6 +15,7 @@ packages=(
     nsis wixl osslsigncode openssl python3-olefile   # Windows setup, MSI, signatures
     libgtk-3-dev libwebkit2gtk-4.1-dev        # the Linux build
     openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
+    dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
 )
 
 missing=()

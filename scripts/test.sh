@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test of the project: the native build, the Windows build under Wine, the page scripts
-# in headless Chromium, the sanitizer runs (ASan+UBSan, TSan) and a short run of each fuzz
-# target. Installs what is missing first; a second run rebuilds only what changed.
+# Every test of the project: the native build, the Windows build under Wine, the shipping
+# artefacts (installed under Wine and with apt, built twice for the same bytes), the page
+# scripts in headless Chromium, the sanitizer runs (ASan+UBSan, TSan) and a short run of each
+# fuzz target. Installs what is missing first; a second run rebuilds only what changed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -41,6 +42,9 @@ wineserver -k 2>/dev/null || true
 step "shipping artefacts: signatures; setup and MSI installed, upgraded, removed under Wine"
 tests/packaging/run_windows.sh
 
+step "shipping artefacts: built again elsewhere, without the compiler cache: the same bytes"
+tests/packaging/reproducible.sh
+
 step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"
 build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
 
@@ -55,6 +59,9 @@ fi
 step "Linux shell end to end under Xvfb and openbox; its figures beside the raw engine's"
 # A 30-second idle window keeps the step short; the figure is scaled to a minute.
 scripts/linux-e2e.sh --idle-seconds 30
+
+step "the Debian package: lintian, installed with apt, started from its menu entry, purged"
+tests/packaging/run_linux.sh
 
 step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
 cmake --preset asan >/dev/null

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Makes the Debian package of the Linux build: the program, its menu entry and its icon in the
-# standard sizes, with the libraries it links as dependencies (dpkg-shlibdeps). The same input
-# gives the same bytes: every date is SOURCE_DATE_EPOCH (default: the last commit's).
+# Makes the Debian package of the Linux build: the program, its menu entry, its manual page and
+# its icon in the standard sizes, with the libraries it links as dependencies (dpkg-shlibdeps).
+# The same input gives the same bytes: every date is SOURCE_DATE_EPOCH (default: the last
+# commit's).
 #
 #   build_deb.sh EXECUTABLE VERSION OUT_DIR
 set -euo pipefail
+# Who answers for the package (its control file and changelog).
+maintainer='fendrel <packages@fendrel.org>'
+
+umask 022
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 exe=$1 version=$2 out=$3
@@ -22,7 +27,11 @@ rm -rf "$stage"
 mkdir -p "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/share/applications" \
     "$stage/usr/share/doc/$package"
 install -m 0755 "$exe" "$stage/usr/bin/fendrel"
+# The link already drops the symbols; the compiler's notes go too, as in Debian's own packages.
+strip --remove-section=.comment --remove-section=.note "$stage/usr/bin/fendrel"
 install -m 0644 "$here/com.fendrel.desktop.desktop" "$stage/usr/share/applications/"
+mkdir -p "$stage/usr/share/man/man1"
+sed "s/@VERSION@/$version/" "$here/fendrel.1" | gzip -9n >"$stage/usr/share/man/man1/fendrel.1.gz"
 
 # The icon's own images (16 to 256 pixels) and the 128-pixel picture.
 icons="$out/deb-icons"
@@ -42,28 +51,32 @@ Upstream-Name: Fendrel
 Source: https://app.fendrel.org/
 
 Files: *
-Copyright: fendrel
+Copyright: $(date -u -d "@$SOURCE_DATE_EPOCH" +%Y) fendrel
 License: proprietary
  All rights reserved.
 COPYRIGHT
-printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- fendrel <packages@fendrel.org>  %s\n' \
-    "$package" "$version" "$version" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" |
+printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
+    "$package" "$version" "$version" "$maintainer" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" |
     gzip -9n >"$stage/usr/share/doc/$package/changelog.gz"
 
 # Dependencies from the libraries the program links.
 mkdir -p "$out/deb-shlibs/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" \
     >"$out/deb-shlibs/debian/control"
-depends=$(cd "$out/deb-shlibs" && dpkg-shlibdeps -O "$stage/usr/bin/fendrel" 2>/dev/null |
+depends=$(cd "$out/deb-shlibs" && dpkg-shlibdeps -O "$stage/usr/bin/fendrel" |
     sed -n 's/^shlibs:Depends=//p')
 rm -rf "$out/deb-shlibs"
+if [ -z "$depends" ]; then
+    echo "build_deb.sh: dpkg-shlibdeps found no dependencies of $exe" >&2
+    exit 1
+fi
 
 installed_size=$(du -sk --apparent-size "$stage/usr" | cut -f1)
 cat >"$stage/DEBIAN/control" <<CONTROL
 Package: $package
 Version: $version
 Architecture: $arch
-Maintainer: fendrel <packages@fendrel.org>
+Maintainer: $maintainer
 Installed-Size: $installed_size
 Depends: $depends
 Section: misc
@@ -73,6 +86,10 @@ Description: Fendrel desktop access to your parish's church records
  The desktop shell of the Fendrel church-records web application: one window
  that shows the hosted application and keeps its sign-in state between runs.
 CONTROL
+
+(cd "$stage" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) \
+    >"$stage/DEBIAN/md5sums"
+chmod 0644 "$stage/DEBIAN/md5sums"
 
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 deb="$out/${package}_${version}_${arch}.deb"

@@ -3,6 +3,9 @@
 # without the compiler cache, and compares them byte for byte with those of build/windows-release
 # (built by run_windows.sh first).
 set -euo pipefail
+# A signature carries its own time: the artefacts compared are the unsigned ones, even when the
+# caller's environment names a certificate.
+unset FENDREL_SIGN_PKCS12 FENDREL_SIGN_PASSWORD
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 elsewhere="$root/build/reproducibility"
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
@@ -14,8 +17,8 @@ mkdir -p "$elsewhere/fendrel-copy"
 # The first build's packages, made again with this commit's time (the build made them with the
 # time of whichever commit was current then).
 first="$elsewhere/first"
-env -u FENDREL_SIGN_PKCS12 "$root/packaging/windows/build_packages.sh" \
-    "$root/build/windows-release/packages/fendrel.exe" "$version" "$first" >/dev/null
+"$root/packaging/windows/build_packages.sh" \
+    "$root/build/windows-release/src/fendrel.exe" "$version" "$first" >/dev/null
 (cd "$root" && git ls-files -z --cached --others --exclude-standard) |
     (cd "$root" && xargs -0 cp --parents -t "$elsewhere/fendrel-copy")
 (cd "$elsewhere/fendrel-copy" && CCACHE_DISABLE=1 cmake --preset windows-release \
