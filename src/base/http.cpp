@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii_scan.hpp"
+
 namespace fendrel::base {
 
 void HeaderMap::append(std::string name, std::string value) {
@@ -191,6 +193,9 @@ std::string_view reason_phrase(std::uint16_t status) {
 }
 
 bool is_visible_ascii(std::string_view header_value) {
+    // Tabs are rare: the quick scan answers for nearly every value.
+    if (is_printable_ascii_without(header_value, '\x7F', '\x7F'))
+        return true;
     return std::all_of(header_value.begin(), header_value.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte == '\t' || (byte >= 0x20 && byte <= 0x7E);

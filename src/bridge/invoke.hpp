@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/ascii_scan.hpp"
 #include "base/http.hpp"
 #include "base/url.hpp"
 
@@ -50,10 +51,7 @@ using InvokeAnswer = std::variant<JsonAnswer, BytesAnswer, ErrorAnswer>;
 // Null for any other value.
 inline const std::string* plain_json_string(const nlohmann::json& value) {
     const auto* text = value.get_ptr<const std::string*>();
-    const bool plain = text && std::all_of(text->begin(), text->end(), [](char c) {
-                           return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
-                       });
-    return plain ? text : nullptr;
+    return text && base::is_printable_ascii_without(*text, '"', '\\') ? text : nullptr;
 }
 
 // Compact JSON text; ill-formed UTF-8 in a string becomes U+FFFD instead of throwing.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii_scan.hpp"
+
 namespace fendrel::bridge {
 
 namespace {
@@ -199,8 +201,7 @@ class ShapeReader {
         return true;
     }
 
-    // A string of printable ASCII without escapes: up to the next quote, then every byte checked
-    // without a branch each.
+    // A string of printable ASCII without escapes.
     std::optional<std::string_view> plain_string() {
         if (!take('"'))
             return std::nullopt;
@@ -208,12 +209,7 @@ class ShapeReader {
         if (end == std::string_view::npos)
             return std::nullopt;
         const std::string_view body = text_.substr(at_, end - at_);
-        bool outside = false;
-        for (const char c : body) {
-            const auto byte = static_cast<unsigned char>(c);
-            outside |= (byte < 0x20) | (byte > 0x7E) | (byte == '\\');
-        }
-        if (outside)
+        if (!base::is_printable_ascii_without(body, '"', '\\'))
             return std::nullopt;
         at_ = end + 1;
         return body;

@@ -1,6 +1,8 @@
 #include "bridge/scheme_handler.hpp"
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <variant>
 
@@ -19,39 +21,40 @@ base::Error failure(std::string text) {
     return base::Error(std::move(text));
 }
 
-// Every answer may be read by pages of any origin, with its "Sorel-Response" header.
-void add_cors_headers(base::HeaderMap& headers) {
-    headers.set("Access-Control-Allow-Origin", "*");
-    headers.set("Access-Control-Expose-Headers", "Sorel-Response");
-}
+using HeaderList = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
-base::HttpResponse make_response(std::uint16_t status) {
+// A response with the headers given, then the ones that let pages of any origin read every
+// answer with its "Sorel-Response" header.
+base::HttpResponse make_response(std::uint16_t status, HeaderList headers) {
     base::HttpResponse response;
-    response.headers.reserve(4);  // at most: the content type, the answer's kind and CORS
     response.status = status;
     response.reason = std::string(base::reason_phrase(status));
+    response.headers.reserve(headers.size() + 2);
+    for (const auto& [name, value] : headers)
+        response.headers.append(std::string(name), std::string(value));
+    response.headers.append("Access-Control-Allow-Origin", "*");
+    response.headers.append("Access-Control-Expose-Headers", "Sorel-Response");
     return response;
 }
 
-base::Bytes to_bytes(std::string_view text) {
-    return base::Bytes(text.begin(), text.end());
-}
-
-base::Bytes to_bytes(std::string&& text) {
-    return base::Bytes(std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
+// Copied as one block: the element types differ, so a range copy would go byte by byte.
+base::Bytes to_bytes(std::string_view text, std::string_view before = {},
+                     std::string_view after = {}) {
+    base::Bytes bytes(before.size() + text.size() + after.size());
+    std::size_t at = 0;
+    for (std::string_view piece : {before, text, after}) {
+        if (!piece.empty())
+            std::memcpy(bytes.data() + at, piece.data(), piece.size());
+        at += piece.size();
+    }
+    return bytes;
 }
 
 // The value's JSON text as a body; a plain string is written straight into it.
 base::Bytes json_bytes(const nlohmann::json& value) {
-    const std::string* text = plain_json_string(value);
-    if (!text)
-        return to_bytes(dump_json(value));
-    base::Bytes bytes;
-    bytes.reserve(text->size() + 2);
-    bytes.push_back('"');
-    bytes.insert(bytes.end(), text->begin(), text->end());
-    bytes.push_back('"');
-    return bytes;
+    if (const std::string* text = plain_json_string(value))
+        return to_bytes(*text, "\"", "\"");
+    return to_bytes(dump_json(value));
 }
 
 // The request headers the carrier reads, each the first of its name as HeaderMap::get finds it,
@@ -207,35 +210,29 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
 }
 
 base::HttpResponse scheme_text_response(std::uint16_t status, std::string_view text) {
-    base::HttpResponse response = make_response(status);
-    response.headers.set("Content-Type", "text/plain");
-    add_cors_headers(response.headers);
+    base::HttpResponse response = make_response(status, {{"Content-Type", "text/plain"}});
     response.body = to_bytes(text);
     return response;
 }
 
 base::HttpResponse scheme_response(InvokeAnswer answer) {
-    base::HttpResponse response = make_response(200);
-    std::visit(
+    const auto answered = [](std::string_view kind, std::string_view type, base::Bytes body) {
+        base::HttpResponse response =
+            make_response(200, {{"Sorel-Response", kind}, {"Content-Type", type}});
+        response.body = std::move(body);
+        return response;
+    };
+    return std::visit(
         [&](auto&& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, JsonAnswer>) {
-                response.headers.set("Sorel-Response", "ok");
-                response.headers.set("Content-Type", std::string(kJson));
-                response.body = to_bytes(std::move(value.text));
-            } else if constexpr (std::is_same_v<T, BytesAnswer>) {
-                response.headers.set("Sorel-Response", "ok");
-                response.headers.set("Content-Type", std::string(kOctetStream));
-                response.body = std::move(value.bytes);
-            } else {
-                response.headers.set("Sorel-Response", "error");
-                response.headers.set("Content-Type", std::string(kJson));
-                response.body = json_bytes(value.value);
-            }
+            if constexpr (std::is_same_v<T, JsonAnswer>)
+                return answered("ok", kJson, to_bytes(value.text));
+            else if constexpr (std::is_same_v<T, BytesAnswer>)
+                return answered("ok", kOctetStream, std::move(value.bytes));
+            else
+                return answered("error", kJson, json_bytes(value.value));
         },
         std::move(answer));
-    add_cors_headers(response.headers);
-    return response;
 }
 
 SchemeHandler::SchemeHandler(std::string webview_label,
@@ -248,10 +245,7 @@ SchemeHandler::SchemeHandler(std::string webview_label,
 void SchemeHandler::handle(base::HttpRequest request, HttpResponder responder) const {
     // Preflight, and nothing but POST after it.
     if (request.method == "OPTIONS") {
-        base::HttpResponse response = make_response(200);
-        response.headers.set("Access-Control-Allow-Headers", "*");
-        add_cors_headers(response.headers);
-        std::move(responder)(std::move(response));
+        std::move(responder)(make_response(200, {{"Access-Control-Allow-Headers", "*"}}));
         return;
     }
     if (request.method != "POST") {
