@@ -31,8 +31,10 @@ struct AppBuilder {
     // Runs once the windows exist; none here.
     std::function<base::Result<void>()> setup;
     std::vector<std::shared_ptr<bridge::Module>> additional_modules;
-    // The event loop must be created on the main thread.
+    // The event loop must be created on the main thread. Nothing reads it: the application is
+    // built on the main thread and makes its loop there; it stays to show the default.
     bool event_loop_on_any_thread = false;
+    // Raw mouse and keyboard input on Windows; the Linux engine has no raw device input.
     DeviceEventFilter device_event_filter = DeviceEventFilter::unfocused;
 };
 

@@ -29,9 +29,11 @@ class ApplicationTest : public testing::Test {
         }
     }
 
-    std::unique_ptr<Application> build(ApplicationHooks hooks = {}) {
+    std::unique_ptr<Application> build(ApplicationHooks hooks = {},
+                                       DeviceEventFilter devices = DeviceEventFilter::unfocused) {
         auto builder = create_app_builder();
         EXPECT_TRUE(builder);
+        builder->device_event_filter = devices;
         auto app = Application::build(std::move(*builder), builtins, std::move(hooks));
         EXPECT_TRUE(app) << app.error().diagnostic();
         return app ? std::move(*app) : nullptr;
@@ -283,21 +285,40 @@ TEST_F(ApplicationTest, TheWebViewLayerGetsTheRuntimeCheckAndMakesEachWindowsWeb
 }
 
 TEST_F(ApplicationTest, RawMouseAndKeyboardInputIsRegisteredForTheEventTarget) {
-    auto app = build();
+    const struct {
+        DeviceEventFilter filter;
+        DWORD flags;
+    } cases[] = {{DeviceEventFilter::unfocused, RIDEV_DEVNOTIFY},
+                 {DeviceEventFilter::always, RIDEV_DEVNOTIFY | RIDEV_INPUTSINK}};
+    for (const auto& c : cases) {
+        auto app = build({}, c.filter);
+        ASSERT_TRUE(app);
+        UINT count = 0;
+        ASSERT_EQ(GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE)), 0u);
+        ASSERT_EQ(count, 2u);
+        RAWINPUTDEVICE devices[2]{};
+        ASSERT_EQ(GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE)), 2u);
+        std::vector<std::pair<USHORT, USHORT>> usages;
+        for (const RAWINPUTDEVICE& device : devices) {
+            usages.emplace_back(device.usUsagePage, device.usUsage);
+            EXPECT_EQ(device.dwFlags, c.flags);
+            EXPECT_EQ(device.hwndTarget, app->loop().target_window());
+        }
+        std::sort(usages.begin(), usages.end());
+        EXPECT_EQ(usages, (std::vector<std::pair<USHORT, USHORT>>{{0x01, 0x02}, {0x01, 0x06}}));
+    }
+}
+
+TEST_F(ApplicationTest, NoRawInputWhenTheFilterSaysNever) {
+    // Registrations last as long as the process, and earlier cases made some.
+    RAWINPUTDEVICE removals[2] = {{0x01, 0x02, RIDEV_REMOVE, nullptr},
+                                  {0x01, 0x06, RIDEV_REMOVE, nullptr}};
+    ASSERT_TRUE(RegisterRawInputDevices(removals, 2, sizeof(RAWINPUTDEVICE)));
+    auto app = build({}, DeviceEventFilter::never);
     ASSERT_TRUE(app);
     UINT count = 0;
     ASSERT_EQ(GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE)), 0u);
-    ASSERT_EQ(count, 2u);
-    RAWINPUTDEVICE devices[2]{};
-    ASSERT_EQ(GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE)), 2u);
-    std::vector<std::pair<USHORT, USHORT>> usages;
-    for (const RAWINPUTDEVICE& device : devices) {
-        usages.emplace_back(device.usUsagePage, device.usUsage);
-        EXPECT_EQ(device.dwFlags, static_cast<DWORD>(RIDEV_DEVNOTIFY));
-        EXPECT_EQ(device.hwndTarget, app->loop().target_window());
-    }
-    std::sort(usages.begin(), usages.end());
-    EXPECT_EQ(usages, (std::vector<std::pair<USHORT, USHORT>>{{0x01, 0x02}, {0x01, 0x06}}));
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(ApplicationTest, TheCommandLineIsCaptured) {

@@ -16,13 +16,16 @@ namespace fendrel::app::win32 {
 
 namespace {
 
-// Mice and keyboards, reported to the event-target window while one of the program's windows
-// has focus, with device arrival and removal.
-void register_raw_input(HWND target) {
+// Mice and keyboards, reported to the event-target window with device arrival and removal:
+// while one of the program's windows has focus, also while none has, or not at all.
+void register_raw_input(HWND target, DeviceEventFilter filter) {
+    if (filter == DeviceEventFilter::never)
+        return;
     RAWINPUTDEVICE devices[2]{};
     devices[0].usUsagePage = 0x01;
     devices[0].usUsage = 0x02;  // mouse
-    devices[0].dwFlags = RIDEV_DEVNOTIFY;
+    devices[0].dwFlags =
+        RIDEV_DEVNOTIFY | (filter == DeviceEventFilter::always ? RIDEV_INPUTSINK : 0);
     devices[0].hwndTarget = target;
     devices[1] = devices[0];
     devices[1].usUsage = 0x06;                                    // keyboard
@@ -102,8 +105,8 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
         app->runtime_installed_ = hooks.check_runtime();
     }
 
-    // Raw device input, while the program has focus.
-    register_raw_input(app->loop_->target_window());
+    // Raw device input, as the builder filters it.
+    register_raw_input(app->loop_->target_window(), builder.device_event_filter);
 
     // The built-in modules, in their order, with the page bridge that routes to them.
     auto page_bridge =
