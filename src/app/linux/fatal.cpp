@@ -10,12 +10,7 @@
 namespace fendrel::app::gtk {
 
 void write_fatal_report(std::string_view message, std::source_location where) {
-    std::string line = "thread '" + current_thread_name() + "' failed at " + where.file_name() +
-                       ":" + std::to_string(where.line()) + ": ";
-    line += message;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    write_to_error_stream(fatal_report_line(current_thread_name(), message, where));
 }
 
 void exit_process(int code) {

@@ -3,10 +3,10 @@
 #include <source_location>
 #include <string_view>
 
+#include "app/fatal_report.hpp"
+
 // The end of the process: the report on standard error and the exit code, as on every platform.
 namespace fendrel::app::gtk {
-
-inline constexpr int kFatalExitCode = 101;
 
 // One line on standard error: the calling thread's name, where the failure arose, and the
 // message.

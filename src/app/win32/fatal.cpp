@@ -10,19 +10,13 @@
 namespace fendrel::app::win32 {
 
 void write_fatal_report(std::string_view message, std::source_location where) {
-    std::string line = "thread '" + current_thread_name() + "' failed at " + where.file_name() +
-                       ":" + std::to_string(where.line()) + ": ";
-    line += message;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    write_to_error_stream(fatal_report_line(current_thread_name(), message, where));
 }
 
 void write_error_line(std::string_view line) {
     std::string text(line);
     text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    write_to_error_stream(text);
 }
 
 void exit_process(int code) {

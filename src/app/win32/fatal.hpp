@@ -3,12 +3,11 @@
 #include <source_location>
 #include <string_view>
 
+#include "app/fatal_report.hpp"
 #include "base/error.hpp"
 
 // The end of the process: the report on standard error and the exit code.
 namespace fendrel::app::win32 {
-
-inline constexpr int kFatalExitCode = 101;
 
 // One line on standard error: the calling thread's name, where the failure arose, and the
 // message.
