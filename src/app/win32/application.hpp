@@ -84,6 +84,8 @@ class Application final : public window::WindowEventSink {
     std::unique_ptr<window::WebviewFactory> webviews_;
     std::shared_ptr<const window::ThemeSources> theme_sources_;
     window::OsVersion os_version_;
+    // The command line, kept as the program's start-up defines it. The shell interprets no
+    // argument, so only a test reads it.
     std::vector<std::string> arguments_;
     bool runtime_installed_ = false;
     bool set_up_ = false;
