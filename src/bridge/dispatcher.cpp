@@ -66,7 +66,8 @@ Dispatcher::Dispatcher(std::string invoke_key, std::shared_ptr<const AccessPolic
 
 void Dispatcher::dispatch(InvokeRequest request, Responder responder,
                           const WebviewLabels& labels) const {
-    // Classify before anything else.
+    // Classify before anything else. The class views the request's address, so it is read only
+    // before the request moves on.
     const OriginClass origin = origins_->classify(request.url);
 
     // A request without the shell's key is dropped unanswered. The line names neither key:
