@@ -1,7 +1,6 @@
 #include "bridge/answer_script.hpp"
 
 #include <charconv>
-#include <initializer_list>
 
 #include "bridge/invoke.hpp"
 #include "bridge/text.hpp"
@@ -16,24 +15,14 @@ bool written_as_is(std::string_view json) {
     return !container || json.size() <= kParseWrapThreshold;
 }
 
-// The callback script with its value given in pieces, built in one allocation.
-std::string callback_script(std::uint32_t id, std::initializer_list<std::string_view> value) {
-    constexpr std::string_view open = "window.__SOREL_INTERNALS__.runCallback(";
+// The callback script, its value written between `before` and `after`.
+std::string callback_script(std::uint32_t id, std::string_view value, std::string_view before = {},
+                            std::string_view after = {}) {
     char digits[10];
     const auto [digits_end, error] = std::to_chars(std::begin(digits), std::end(digits), id);
     (void)error;  // ten digits hold every 32-bit number
-    std::size_t size = open.size() + static_cast<std::size_t>(digits_end - digits) + 3;
-    for (std::string_view piece : value)
-        size += piece.size();
-    std::string script;
-    script.reserve(size);
-    script += open;
-    script.append(digits, digits_end);
-    script += ", ";
-    for (std::string_view piece : value)
-        script += piece;
-    script += ')';
-    return script;
+    return concatenated({"window.__SOREL_INTERNALS__.runCallback(",
+                         std::string_view(digits, digits_end), ", ", before, value, after, ")"});
 }
 
 }  // namespace
@@ -55,7 +44,7 @@ std::string answer_value(std::string_view json) {
 }
 
 std::string run_callback_script(std::uint32_t id, std::string_view value) {
-    return callback_script(id, {value});
+    return callback_script(id, value);
 }
 
 std::string answer_script(std::uint32_t id, std::string_view json) {
@@ -68,7 +57,7 @@ std::string answer_script(std::uint32_t id, std::string_view json) {
 std::string value_answer_script(std::uint32_t id, const nlohmann::json& value) {
     // OPTIMIZATION: a plain string goes into the script in its quotes without a text of its own.
     if (const std::string* text = plain_json_string(value))
-        return callback_script(id, {"\"", *text, "\""});
+        return callback_script(id, *text, "\"", "\"");
     return answer_script(id, dump_json(value));
 }
 

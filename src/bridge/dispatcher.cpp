@@ -1,11 +1,11 @@
 #include "bridge/dispatcher.hpp"
 
 #include <cstdio>
-#include <initializer_list>
 #include <variant>
 
 #include "bridge/invoke_key.hpp"
 #include "bridge/names.hpp"
+#include "bridge/text.hpp"
 
 namespace fendrel::bridge {
 
@@ -19,22 +19,6 @@ std::optional<ModuleCommand> split_module_command(std::string_view command_text)
     const std::string_view after = rest.substr(bar + 1);
     return ModuleCommand{rest.substr(0, bar), after.substr(0, after.find('|'))};
 }
-
-namespace {
-
-// A refusal's text, built in one allocation.
-std::string refusal(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (std::string_view part : parts)
-        size += part.size();
-    std::string text;
-    text.reserve(size);
-    for (std::string_view part : parts)
-        text += part;
-    return text;
-}
-
-}  // namespace
 
 void write_diagnostic_line(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -89,7 +73,8 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder,
                         std::holds_alternative<RemoteOrigin>(origin)) &&
                        request.command != kChannelFetchCommand;
     if (gated && !grants) {
-        std::move(responder).reject(refusal({"Command ", request.command, " not allowed by ACL"}));
+        std::move(responder).reject(
+            concatenated({"Command ", request.command, " not allowed by ACL"}));
         return;
     }
 
@@ -104,10 +89,11 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder,
         RouteResult routed =
             modules_->route(module_name, std::move(request), std::move(responder), invocation);
         if (auto* missing = std::get_if<ModuleMissing>(&routed))
-            std::move(missing->responder).reject(refusal({"plugin ", module_name, " not found"}));
+            std::move(missing->responder)
+                .reject(concatenated({"plugin ", module_name, " not found"}));
         else if (auto* declined = std::get_if<Declined>(&routed))
             std::move(declined->responder)
-                .reject(refusal({"Command ", command_name, " not found"}));
+                .reject(concatenated({"Command ", command_name, " not found"}));
         return;
     }
 
@@ -118,7 +104,8 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder,
             ? application_commands_(std::move(request), std::move(responder), invocation)
             : HandleResult{Declined{std::move(responder)}};
     if (auto* declined = std::get_if<Declined>(&handled))
-        std::move(declined->responder).reject(refusal({"Command ", command_text, " not found"}));
+        std::move(declined->responder)
+            .reject(concatenated({"Command ", command_text, " not found"}));
 }
 
 }  // namespace fendrel::bridge

@@ -12,6 +12,7 @@
 #include "base/ascii_scan.hpp"
 #include "base/http.hpp"
 #include "base/url.hpp"
+#include "bridge/text.hpp"
 
 namespace fendrel::bridge {
 
@@ -56,14 +57,8 @@ inline const std::string* plain_json_string(const nlohmann::json& value) {
 
 // Compact JSON text; ill-formed UTF-8 in a string becomes U+FFFD instead of throwing.
 inline std::string dump_json(const nlohmann::json& value) {
-    if (const std::string* text = plain_json_string(value)) {
-        std::string out;
-        out.reserve(text->size() + 2);
-        out += '"';
-        out += *text;
-        out += '"';
-        return out;
-    }
+    if (const std::string* text = plain_json_string(value))
+        return concatenated({"\"", *text, "\""});
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -24,6 +24,17 @@ bool is_continuation(unsigned char byte) {
 
 }  // namespace
 
+std::string concatenated(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
 std::string percent_decode_lossy(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());

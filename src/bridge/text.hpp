@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace fendrel::bridge {
 // Percent-decodes the text; "%" not followed by two hex digits stays as it is. The decoded bytes
 // are read as UTF-8 and every ill-formed sequence becomes U+FFFD.
 std::string percent_decode_lossy(std::string_view text);
+
+// The pieces one after another, in one allocation: answers and refusals are built per request.
+std::string concatenated(std::initializer_list<std::string_view> pieces);
 
 // Replaces each maximal ill-formed UTF-8 subsequence with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
