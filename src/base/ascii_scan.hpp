@@ -27,6 +27,17 @@ constexpr bool printable(unsigned char byte, unsigned char refused1, unsigned ch
     return byte >= 0x20 && byte <= 0x7E && byte != refused1 && byte != refused2;
 }
 
+// The word with its ASCII upper-case letters made lower-case; every other byte, non-ASCII ones
+// included, stays as it is. Each byte's low seven bits are added to separately, so no sum
+// carries into the next byte.
+constexpr std::uint64_t ascii_lower(std::uint64_t word) {
+    const std::uint64_t low_bits = word & (kOnes * 0x7F);
+    const std::uint64_t from_a = low_bits + kOnes * (0x80 - 'A');       // high bit: >= 'A'
+    const std::uint64_t after_z = low_bits + kOnes * (0x80 - 'Z' - 1);  // high bit: > 'Z'
+    const std::uint64_t upper = from_a & ~after_z & ~word & kHighs;
+    return word | (upper >> 2);
+}
+
 }  // namespace ascii_scan_detail
 
 // True when every byte is printable ASCII (0x20 to 0x7E) other than the two refused ones.
@@ -44,6 +55,28 @@ inline bool is_printable_ascii_without(std::string_view text, char refused1, cha
     }
     for (; i < text.size(); ++i) {
         if (!printable(static_cast<unsigned char>(text[i]), r1, r2))
+            return false;
+    }
+    return true;
+}
+
+// ASCII case-insensitive equality, as header names compare: only A-Z and a-z fold.
+inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    using namespace ascii_scan_detail;
+    if (a.size() != b.size())
+        return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y && ascii_lower(x) != ascii_lower(y))
+            return false;
+    }
+    for (; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && ascii_lower(x) != ascii_lower(y))
             return false;
     }
     return true;

@@ -14,7 +14,7 @@ void HeaderMap::append(std::string name, std::string value) {
             break;
         }
     }
-    entries_.push_back({std::move(name), std::move(value)});
+    entries_.emplace_back(std::move(name), std::move(value));
 }
 
 void HeaderMap::set(std::string name, std::string value) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_scan.hpp"  // equals_ignoring_ascii_case, as header names compare
+
 namespace fendrel::base {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -61,20 +63,5 @@ std::string_view reason_phrase(std::uint16_t status);
 
 // True when every byte is visible ASCII (0x20..0x7E) or a tab.
 bool is_visible_ascii(std::string_view header_value);
-
-// ASCII case-insensitive equality, as header names compare. Inline: header lookups call it for
-// every entry, and most differ in length.
-inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i];
-        const char y = b[i];
-        // Letters differ in case by bit 0x20 only; the bit may be ignored for letters alone.
-        if (x != y && ((x ^ y) != 0x20 || static_cast<unsigned char>((x | 0x20) - 'a') > 25))
-            return false;
-    }
-    return true;
-}
 
 }  // namespace fendrel::base

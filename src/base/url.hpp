@@ -113,6 +113,10 @@ class Url {
   private:
     friend class UrlBuilder;
 
+    // An empty record for the parser to fill: no "about:blank" to write and then replace.
+    struct Unfilled {};
+    explicit Url(Unfilled) {}
+
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     std::string href_;

@@ -361,22 +361,26 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     // Where the input from the path on moves to in the href: it may move back, as a default or
     // zero-padded port gets shorter (unsigned arithmetic wraps, and the sums come out right).
     const std::size_t shift = path_at + (empty_path ? 1 : 0) - path_begin;
-    Url url;
+    Url url{Url::Unfilled{}};
     std::string& href = url.href_;
-    href.resize(n + shift);
-    char* out = href.data();
-    std::memcpy(out, scheme, colon);
-    std::memcpy(out + colon, "://", 3);
-    for (std::size_t i = 0; i < domain.size(); ++i)
-        out[host_begin + i] = to_lower(static_cast<unsigned char>(domain[i]));
-    if (port) {
-        out[host_end] = ':';
-        std::memcpy(out + host_end + 1, port_text, port_size);
-    }
-    if (empty_path)
-        out[path_at] = '/';
-    // The index first: the wrapped sum is a small offset, which a pointer must not pass through.
-    std::memcpy(out + (path_begin + shift), input.data() + path_begin, n - path_begin);
+    const std::size_t href_size = n + shift;
+    // The callback returns the size itself: the one it is handed can be the grown capacity.
+    href.resize_and_overwrite(href_size, [&](char* out, std::size_t) {
+        std::memcpy(out, scheme, colon);
+        std::memcpy(out + colon, "://", 3);
+        for (std::size_t i = 0; i < domain.size(); ++i)
+            out[host_begin + i] = to_lower(static_cast<unsigned char>(domain[i]));
+        if (port) {
+            out[host_end] = ':';
+            std::memcpy(out + host_end + 1, port_text, port_size);
+        }
+        if (empty_path)
+            out[path_at] = '/';
+        // The index first: the wrapped sum is a small offset, which a pointer must not pass
+        // through.
+        std::memcpy(out + (path_begin + shift), input.data() + path_begin, n - path_begin);
+        return href_size;
+    });
 
     url.scheme_end_ = colon;
     url.username_begin_ = url.username_end_ = url.password_begin_ = url.password_end_ =
@@ -386,7 +390,7 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     url.path_end_ = path_end + shift;
     url.query_begin_ = query_begin == Url::npos ? Url::npos : query_begin + shift;
     url.fragment_begin_ = fragment_begin == Url::npos ? Url::npos : fragment_begin + shift;
-    url.host_ = Host{Domain{href.substr(host_begin, host_end - host_begin)}};
+    url.host_.emplace(std::in_place_type<Domain>, href.substr(host_begin, host_end - host_begin));
     url.port_ = port;
     url.special_ = true;
     url.opaque_path_ = false;

@@ -62,8 +62,11 @@ std::optional<std::vector<const GrantRow*>> AccessPolicy::resolve(std::string_vi
                                                                   std::string_view window_label,
                                                                   std::string_view webview_label,
                                                                   const OriginClass& origin) const {
-    // A matching deny row refuses, whatever the labels.
-    if (auto denied = denied_commands.find(command); denied != denied_commands.end()) {
+    // A matching deny row refuses, whatever the labels. (OPTIMIZATION: most tables deny nothing,
+    // and an empty table is not worth hashing the command for.)
+    if (auto denied =
+            denied_commands.empty() ? denied_commands.end() : denied_commands.find(command);
+        denied != denied_commands.end()) {
         for (const GrantRow& row : denied->second) {
             if (context_matches(row.context, origin)) {
                 return std::nullopt;

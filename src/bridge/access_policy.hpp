@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -64,12 +65,22 @@ struct Manifest {
 
 // The compiled answer to "may this page, in this window, call this command?". Read-only once
 // built; maps are ordered by the byte order of their keys.
+// Grant rows by command. Hashed, as every request looks its command up, and transparent, so
+// that the lookup takes the request's command without a copy.
+struct CommandHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view command) const noexcept {
+        return std::hash<std::string_view>{}(command);
+    }
+};
+using CommandRows =
+    std::unordered_map<std::string, std::vector<GrantRow>, CommandHash, std::equal_to<>>;
+
 struct AccessPolicy {
     std::map<std::string, Manifest> manifests;
     // "plugin:<module>|<command>" -> grant rows.
-    // Transparent, so that a request's command is looked up without a copy.
-    std::map<std::string, std::vector<GrantRow>, std::less<>> allowed_commands;
-    std::map<std::string, std::vector<GrantRow>, std::less<>> denied_commands;
+    CommandRows allowed_commands;
+    CommandRows denied_commands;
     std::map<std::uint64_t, nlohmann::json> command_scopes;
     // Module name -> scope value for every command of that module.
     std::map<std::string, nlohmann::json> global_scopes;

@@ -48,7 +48,7 @@ Dispatcher::Dispatcher(std::string invoke_key, std::shared_ptr<const AccessPolic
       origins_(std::move(origins)),
       diagnostics_(std::move(diagnostics)) {}
 
-void Dispatcher::dispatch(InvokeRequest request, Responder responder,
+void Dispatcher::dispatch(InvokeRequest&& request, Responder&& responder,
                           const WebviewLabels& labels) const {
     // Classify before anything else. The class views the request's address, so it is read only
     // before the request moves on.

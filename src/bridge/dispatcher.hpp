@@ -60,8 +60,10 @@ class Dispatcher {
                DiagnosticSink diagnostics = write_diagnostic_line);
 
     // The responder is called at most once, possibly later and on another thread; a request
-    // with the wrong invoke key is never answered.
-    void dispatch(InvokeRequest request, Responder responder, const WebviewLabels& labels) const;
+    // with the wrong invoke key is never answered. Both are taken by reference to what the
+    // caller gives up, as a refused request is never moved on: it saves a move of each.
+    void dispatch(InvokeRequest&& request, Responder&& responder,
+                  const WebviewLabels& labels) const;
 
   private:
     std::string invoke_key_;

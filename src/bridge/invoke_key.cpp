@@ -1,7 +1,9 @@
 #include "bridge/invoke_key.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "base/z85.hpp"
 #include "platform/random.hpp"
@@ -22,18 +24,29 @@ base::Result<std::string> generate_invoke_key() {
     return std::move(*key);
 }
 
+namespace {
+
+// Eight bytes of the text from `at`, zero past its end. Which bytes are read depends on the
+// length alone.
+std::uint64_t word_at(std::string_view text, std::size_t at) {
+    std::uint64_t word = 0;
+    if (at < text.size())
+        std::memcpy(&word, text.data() + at, std::min<std::size_t>(sizeof word, text.size() - at));
+    return word;
+}
+
+}  // namespace
+
 bool keys_equal(std::string_view a, std::string_view b) {
     // Every byte of the longer text is visited whatever the contents, so neither where the texts
-    // first differ nor what they hold shows in the time taken; only the lengths do.
+    // first differ nor what they hold shows in the time taken; only the lengths do. Eight bytes
+    // at a time, as a key is checked on every request.
     const std::size_t length = a.size() > b.size() ? a.size() : b.size();
-    unsigned difference = a.size() == b.size() ? 0u : 1u;
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0u;
-        const unsigned y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0u;
-        difference |= x ^ y;
-    }
+    std::uint64_t difference = a.size() == b.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < length; i += 8)
+        difference |= word_at(a, i) ^ word_at(b, i);
     // Read back through a volatile so the optimiser cannot turn the loop into an early exit.
-    volatile unsigned result = difference;
+    volatile std::uint64_t result = difference;
     return result == 0;
 }
 

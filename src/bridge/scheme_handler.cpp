@@ -58,7 +58,8 @@ base::Bytes json_bytes(const nlohmann::json& value) {
 }
 
 // The request headers the carrier reads, each the first of its name as HeaderMap::get finds it,
-// viewed in place. OPTIMIZATION: one pass over the headers instead of a lookup for each.
+// viewed in place. OPTIMIZATION: one pass over the headers instead of a lookup for each; the five
+// names differ in length, so each header is compared with one name at most.
 struct CarrierHeaders {
     std::optional<std::string_view> content_type;
     std::optional<std::string_view> invoke_key;
@@ -67,17 +68,33 @@ struct CarrierHeaders {
     std::optional<std::string_view> error;
 
     explicit CarrierHeaders(const base::HeaderMap& headers) {
-        const std::pair<std::string_view, std::optional<std::string_view>*> wanted[] = {
-            {"Content-Type", &content_type}, {"Sorel-Invoke-Key", &invoke_key}, {"Origin", &origin},
-            {"Sorel-Callback", &callback},   {"Sorel-Error", &error},
-        };
         for (const base::HeaderEntry& entry : headers) {
-            for (const auto& [name, slot] : wanted) {
-                if (!*slot && base::equals_ignoring_ascii_case(entry.name, name)) {
-                    *slot = entry.value;
-                    break;
-                }
-            }
+            const auto [name, slot] = wanted(entry.name.size());
+            if (slot && !*slot && base::equals_ignoring_ascii_case(entry.name, name))
+                *slot = entry.value;
+        }
+    }
+
+  private:
+    std::pair<std::string_view, std::optional<std::string_view>*> wanted(std::size_t length) {
+        constexpr std::string_view kContentType = "Content-Type";
+        constexpr std::string_view kInvokeKey = "Sorel-Invoke-Key";
+        constexpr std::string_view kOrigin = "Origin";
+        constexpr std::string_view kCallback = "Sorel-Callback";
+        constexpr std::string_view kError = "Sorel-Error";
+        switch (length) {
+            case kContentType.size():
+                return {kContentType, &content_type};
+            case kInvokeKey.size():
+                return {kInvokeKey, &invoke_key};
+            case kOrigin.size():
+                return {kOrigin, &origin};
+            case kCallback.size():
+                return {kCallback, &callback};
+            case kError.size():
+                return {kError, &error};
+            default:
+                return {{}, nullptr};
         }
     }
 };
@@ -105,23 +122,36 @@ base::Result<std::uint32_t> callback_header(std::optional<std::string_view> valu
     return *id;
 }
 
-// The content type of a request. OPTIMIZATION: the two types pages send, written plainly, need
-// no media type parser.
-std::optional<base::MediaType> content_type_of(std::string_view value) {
-    for (std::string_view known : {kJson, kOctetStream}) {
-        if (base::equals_ignoring_ascii_case(value, known)) {
-            const std::size_t slash = known.find('/');
-            return base::MediaType{
-                std::string(known.substr(0, slash)), std::string(known.substr(slash + 1)), {}};
-        }
-    }
-    return base::MediaType::parse(value);
-}
-
 bool is_plain(const base::MediaType& type, std::string_view essence) {
     const std::size_t slash = essence.find('/');
     return type.parameters.empty() && type.type == essence.substr(0, slash) &&
            type.subtype == essence.substr(slash + 1);
+}
+
+// How the body is read: as bytes or as JSON.
+enum class BodyForm : std::uint8_t { bytes, json };
+
+// The body form a Content-Type value asks for, or its media type when it asks for neither.
+using ContentType = std::variant<BodyForm, base::MediaType>;
+
+// Media types compare with their parameters: "application/json; charset=utf-8" is not
+// "application/json". A missing value, or one that is not visible ASCII, counts as bytes.
+base::Result<ContentType> content_type_of(std::optional<std::string_view> value) {
+    if (!value || !base::is_visible_ascii(*value))
+        return BodyForm::bytes;
+    // OPTIMIZATION: the two types pages send, written plainly, need no media type parser.
+    if (base::equals_ignoring_ascii_case(*value, kOctetStream))
+        return BodyForm::bytes;
+    if (base::equals_ignoring_ascii_case(*value, kJson))
+        return BodyForm::json;
+    std::optional<base::MediaType> type = base::MediaType::parse(*value);
+    if (!type)
+        return std::unexpected(failure("unknown content type"));
+    if (is_plain(*type, kOctetStream))
+        return BodyForm::bytes;
+    if (is_plain(*type, kJson))
+        return BodyForm::json;
+    return std::move(*type);
 }
 
 }  // namespace
@@ -140,14 +170,10 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
         path.remove_prefix(1);
     std::string command = percent_decode_lossy(path);
 
-    // Content type; missing or not plain text counts as bytes.
-    base::MediaType content_type{"application", "octet-stream", {}};
-    if (auto value = headers.content_type; value && base::is_visible_ascii(*value)) {
-        auto parsed = content_type_of(*value);
-        if (!parsed)
-            return std::unexpected(failure("unknown content type"));
-        content_type = std::move(*parsed);
-    }
+    // Content type.
+    auto content_type = content_type_of(headers.content_type);
+    if (!content_type)
+        return std::unexpected(content_type.error());
 
     // Invoke key.
     auto key = required_header(headers.invoke_key, "missing Sorel-Invoke-Key header",
@@ -177,17 +203,22 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
     if (!error)
         return std::unexpected(error.error());
 
-    // Body. Media types compare with their parameters: "application/json; charset=utf-8"
-    // is not "application/json".
+    // Body.
+    const auto* form = std::get_if<BodyForm>(&*content_type);
+    if (!form) {
+        return std::unexpected(failure("content type " +
+                                       std::get<base::MediaType>(*content_type).serialize() +
+                                       " is not implemented"));
+    }
     InvokeBody body;
-    if (is_plain(content_type, kOctetStream)) {
+    if (*form == BodyForm::bytes) {
         body = std::move(request.body);
-    } else if (is_plain(content_type, kJson)) {
+    } else {
         // OPTIMIZATION: no body and "{}", what most small requests carry, are the empty object
         // without the JSON parser.
         if (request.body.empty() ||
             (request.body.size() == 2 && request.body[0] == '{' && request.body[1] == '}')) {
-            body = nlohmann::json::object();
+            body = nlohmann::json(nlohmann::json::value_t::object);
         } else {
             try {
                 body = nlohmann::json::parse(request.body.begin(), request.body.end());
@@ -195,9 +226,6 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
                 return std::unexpected(failure(e.what()));
             }
         }
-    } else {
-        return std::unexpected(
-            failure("content type " + content_type.serialize() + " is not implemented"));
     }
 
     return InvokeRequest{.command = std::move(command),

@@ -37,21 +37,25 @@ std::string concatenated(std::initializer_list<std::string_view> pieces) {
 
 std::string percent_decode_lossy(std::string_view text) {
     std::string bytes;
-    bytes.reserve(text.size());
     unsigned char seen = 0;  // every byte or'd: below 0x80 means all ASCII
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char byte = text[i];
-        if (byte == '%' && i + 2 < text.size()) {
-            const int high = hex_value(text[i + 1]);
-            const int low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                byte = static_cast<char>(high * 16 + low);
-                i += 2;
+    // OPTIMIZATION: written in place; the decoded text is never longer than the input.
+    bytes.resize_and_overwrite(text.size(), [&](char* out, std::size_t) {
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char byte = text[i];
+            if (byte == '%' && i + 2 < text.size()) {
+                const int high = hex_value(text[i + 1]);
+                const int low = hex_value(text[i + 2]);
+                if (high >= 0 && low >= 0) {
+                    byte = static_cast<char>(high * 16 + low);
+                    i += 2;
+                }
             }
+            out[written++] = byte;
+            seen |= static_cast<unsigned char>(byte);
         }
-        bytes.push_back(byte);
-        seen |= static_cast<unsigned char>(byte);
-    }
+        return written;
+    });
     // OPTIMIZATION: ASCII is valid UTF-8 as it is; command names always are.
     if (seen < 0x80)
         return bytes;

@@ -62,10 +62,35 @@ TEST(EqualsIgnoringAsciiCase, OnlyLettersFoldAndOnlyToTheirOtherCase) {
         {"^", "~", false},
         {"\x0D", "-", false},
         {"\xC9", "\xE9", false},  // Latin-1 E acute: not ASCII
+        // The same inside the first eight bytes, which are compared as one word.
+        {"Access-Control-Allow", "aCCESS-cONTROL-aLLOW", true},
+        {"ABCXYZ@[tail", "abcxyz@[TAIL", true},
+        {"Access-@ontrol", "Access-`ontrol", false},
+        {"Sorel-[nvoke", "Sorel-{nvoke", false},
+        {"Sorel-\xC9nvoke", "Sorel-\xE9nvoke", false},
+        {"\xC1\xDA\xC1\xDA\xC1\xDA\xC1\xDA", "\xE1\xFA\xE1\xFA\xE1\xFA\xE1\xFA", false},
+        {"Sorel-Invoke-Key", "Sorel-Invoke-Kez", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fendrel::base::equals_ignoring_ascii_case(c.a, c.b), c.equal)
             << c.a << " / " << c.b;
+    }
+}
+
+// Every pair of bytes, in the part compared eight bytes at a time and in the tail, against the
+// rule itself: equal bytes, or the two cases of one ASCII letter.
+TEST(EqualsIgnoringAsciiCase, AgreesWithTheRuleForEveryPairOfBytes) {
+    const auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; };
+    std::string a = "x-y-z-w-tail", b = a;
+    for (const std::size_t at : {std::size_t{3}, std::size_t{10}}) {
+        for (int x = 0; x < 256; ++x) {
+            for (int y = 0; y < 256; ++y) {
+                a[at] = static_cast<char>(x);
+                b[at] = static_cast<char>(y);
+                ASSERT_EQ(fendrel::base::equals_ignoring_ascii_case(a, b), fold(x) == fold(y))
+                    << "bytes " << x << " and " << y << " at " << at;
+            }
+        }
     }
 }
 

@@ -63,6 +63,7 @@ TEST(KeysEqual, TruthTable) {
         {"abcdefghij0123456789", "abcdefghij0123456789", true},
         {"", "", true},
         {"abcdefghij0123456789", "Abcdefghij0123456789", false},  // first byte
+        {"abcdefghij0123456789", "abcdefghiJ0123456789", false},  // a middle byte
         {"abcdefghij0123456789", "abcdefghij0123456788", false},  // last byte
         {"abcdefghij0123456789", "abcdefghij012345678", false},   // shorter
         {"abcdefghij012345678", "abcdefghij0123456789", false},   // longer
