@@ -109,7 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parts.base && !base_url)
         return 0;
     auto url = base::Url::parse(parts.input, base_url ? &*base_url : nullptr);
-    if (auto shortcut = base::url_parser_detail::parse_common_shape(parts.input)) {
+    const std::optional<std::string_view> pathname = base::Url::common_shape_pathname(parts.input);
+    auto common = base::url_parser_detail::parse_common_shape(parts.input);
+    FENDREL_FUZZ_CHECK(
+        pathname.has_value() == common.has_value(),
+        "the path alone and the shortcut disagree on the shape: " + printable(parts.input));
+    if (pathname && common)
+        FENDREL_FUZZ_CHECK(*pathname == common->pathname_view(),
+                           "the path alone differs from the shortcut's: " + printable(parts.input));
+    if (auto& shortcut = common) {
         auto by_states =
             base::url_parser_detail::parse_by_states(parts.input, base_url ? &*base_url : nullptr);
         FENDREL_FUZZ_CHECK(by_states.has_value(), "the shortcut accepts what the states refuse: " +

@@ -45,19 +45,25 @@ inline bool is_printable_ascii_without(std::string_view text, char refused1, cha
     using namespace ascii_scan_detail;
     const auto r1 = static_cast<std::uint8_t>(refused1);
     const auto r2 = static_cast<std::uint8_t>(refused2);
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    const auto refused_in = [&](std::size_t at) {
         std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if (((word & kHighs) | bytes_below(word, 0x20) | bytes_equal(word, 0x7F) |
-             bytes_equal(word, r1) | bytes_equal(word, r2)) != 0)
+        std::memcpy(&word, text.data() + at, sizeof word);
+        return ((word & kHighs) | bytes_below(word, 0x20) | bytes_equal(word, 0x7F) |
+                bytes_equal(word, r1) | bytes_equal(word, r2)) != 0;
+    };
+    if (text.size() < 8) {
+        for (char c : text) {
+            if (!printable(static_cast<unsigned char>(c), r1, r2))
+                return false;
+        }
+        return true;
+    }
+    // Whole words, then the last eight bytes, which may overlap the last whole word.
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
+        if (refused_in(i))
             return false;
     }
-    for (; i < text.size(); ++i) {
-        if (!printable(static_cast<unsigned char>(text[i]), r1, r2))
-            return false;
-    }
-    return true;
+    return !refused_in(text.size() - 8);
 }
 
 // ASCII case-insensitive equality, as header names compare: only A-Z and a-z fold.
@@ -65,21 +71,27 @@ inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     using namespace ascii_scan_detail;
     if (a.size() != b.size())
         return false;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
+    const auto differ_at = [&](std::size_t at) {
         std::uint64_t x, y;
-        std::memcpy(&x, a.data() + i, sizeof x);
-        std::memcpy(&y, b.data() + i, sizeof y);
-        if (x != y && ascii_lower(x) != ascii_lower(y))
+        std::memcpy(&x, a.data() + at, sizeof x);
+        std::memcpy(&y, b.data() + at, sizeof y);
+        return x != y && ascii_lower(x) != ascii_lower(y);
+    };
+    if (a.size() < 8) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto x = static_cast<unsigned char>(a[i]);
+            const auto y = static_cast<unsigned char>(b[i]);
+            if (x != y && ascii_lower(x) != ascii_lower(y))
+                return false;
+        }
+        return true;
+    }
+    // Whole words, then the last eight bytes, which may overlap the last whole word.
+    for (std::size_t i = 0; i + 8 <= a.size(); i += 8) {
+        if (differ_at(i))
             return false;
     }
-    for (; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y && ascii_lower(x) != ascii_lower(y))
-            return false;
-    }
-    return true;
+    return !differ_at(a.size() - 8);
 }
 
 }  // namespace fendrel::base

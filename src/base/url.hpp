@@ -74,6 +74,11 @@ class Url {
     // sequences are read as U+FFFD. The error message names the reason for a failure.
     static Result<Url> parse(std::string_view input, const Url* base = nullptr);
 
+    // OPTIMIZATION: for an input of the common shape (see the parser), the pathname that parse
+    // would give, as a view of the input (or "/"), without building the URL; nullopt for any
+    // other input, which parse must then read.
+    static std::optional<std::string_view> common_shape_pathname(std::string_view input);
+
     // The getters of the URL Standard's URL class.
     std::string href() const { return href_; }
     std::string protocol() const;  // scheme + ":"

@@ -262,34 +262,38 @@ bool has_xn_label(std::string_view domain) {
     }
 }
 
-}  // namespace
+// Where the parts of an input of the common shape are (see parse_common_shape).
+struct CommonShape {
+    char scheme[6];  // lower-case, scheme_end bytes
+    std::size_t scheme_end;
+    std::size_t host_begin, host_end;
+    std::size_t path_begin, path_end;
+    std::size_t query_begin;     // index of '?', npos when there is none
+    std::size_t fragment_begin;  // index of '#', npos when there is none
+    std::optional<std::uint16_t> port;
+};
 
-// OPTIMIZATION: nearly every address a page or a request uses has one shape: a special scheme
-// other than file, "//", an ASCII domain, perhaps a port, then a path, query and fragment with
-// nothing to remove, percent-encode or resolve. For those, the states below would only copy the
-// input and lower-case its scheme and domain; this does that in one pass and writes the href
-// once. Anything else (a base needed, credentials, an IP address, tabs, spaces, dot segments,
-// bytes to encode, non-ASCII, ...) returns nullopt and goes through the states.
-std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
+// The one pass over an input that decides whether it has the common shape, and finds its parts.
+// (Filled in place: a returned optional would be copied once more on every parse.)
+bool scan_common_shape(std::string_view input, CommonShape& shape) {
     const std::size_t n = input.size();
     // Scheme: an ASCII alpha, then scheme bytes up to ":", followed by "//" and no third slash.
     std::size_t colon = 0;
     if (n == 0 || !is_ascii_alpha(static_cast<unsigned char>(input[0])))
-        return std::nullopt;
+        return false;
     while (colon < n && has_class(input[colon], scheme_byte))
         ++colon;
     if (colon + 2 >= n || input[colon] != ':' || input[colon + 1] != '/' ||
         input[colon + 2] != '/') {
-        return std::nullopt;
+        return false;
     }
-    char scheme[6];
-    if (colon > sizeof scheme - 1)
-        return std::nullopt;
+    if (colon > sizeof shape.scheme - 1)
+        return false;
     for (std::size_t i = 0; i < colon; ++i)
-        scheme[i] = to_lower(static_cast<unsigned char>(input[i]));
-    const std::string_view scheme_text(scheme, colon);
+        shape.scheme[i] = to_lower(static_cast<unsigned char>(input[i]));
+    const std::string_view scheme_text(shape.scheme, colon);
     if (!is_special_scheme(scheme_text) || scheme_text == "file")
-        return std::nullopt;
+        return false;
 
     // Host: domain bytes up to ":", "/", "?", "#" or the end.
     const std::size_t host_begin = colon + 3;
@@ -298,7 +302,7 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
         ++p;
     const std::string_view domain = input.substr(host_begin, p - host_begin);
     if (domain.empty() || may_end_in_a_number(domain) || has_xn_label(domain))
-        return std::nullopt;
+        return false;
 
     // Port: ASCII digits, at most 65535; the scheme's default is no port.
     std::optional<std::uint16_t> port;
@@ -308,13 +312,13 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
         for (++p; p < n && is_ascii_digit(static_cast<unsigned char>(input[p])); ++p, ++digits) {
             value = value * 10 + static_cast<std::uint32_t>(input[p] - '0');
             if (value > 65535)
-                return std::nullopt;
+                return false;
         }
         if (digits != 0 && default_port(scheme_text) != value)
             port = static_cast<std::uint16_t>(value);
     }
     if (p < n && input[p] != '/' && input[p] != '?' && input[p] != '#')
-        return std::nullopt;
+        return false;
 
     // Path: segments of path bytes, none of them a dot segment.
     const std::size_t path_begin = p;
@@ -325,28 +329,56 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
         const std::string_view segment = input.substr(segment_begin, p - segment_begin);
         if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') &&
             (is_single_dot_segment(segment) || is_double_dot_segment(segment))) {
-            return std::nullopt;
+            return false;
         }
     }
     const std::size_t path_end = p;
     if (p < n && input[p] != '?' && input[p] != '#')
-        return std::nullopt;
+        return false;
 
     // Query and fragment: bytes that their percent-encode sets leave alone.
-    std::size_t query_begin = Url::npos;
+    std::size_t query_begin = std::string_view::npos;
     if (p < n && input[p] == '?') {
         query_begin = p;
         for (++p; p < n && has_class(input[p], query_byte);)
             ++p;
     }
-    std::size_t fragment_begin = Url::npos;
+    std::size_t fragment_begin = std::string_view::npos;
     if (p < n && input[p] == '#') {
         fragment_begin = p;
         for (++p; p < n && has_class(input[p], fragment_byte);)
             ++p;
     }
     if (p != n)
+        return false;
+    shape.scheme_end = colon;
+    shape.host_begin = host_begin;
+    shape.host_end = host_begin + domain.size();
+    shape.path_begin = path_begin;
+    shape.path_end = path_end;
+    shape.query_begin = query_begin;
+    shape.fragment_begin = fragment_begin;
+    shape.port = port;
+    return true;
+}
+
+}  // namespace
+
+// OPTIMIZATION: nearly every address a page or a request uses has one shape: a special scheme
+// other than file, "//", an ASCII domain, perhaps a port, then a path, query and fragment with
+// nothing to remove, percent-encode or resolve. For those, the states below would only copy the
+// input and lower-case its scheme and domain; this does that in one pass and writes the href
+// once. Anything else (a base needed, credentials, an IP address, tabs, spaces, dot segments,
+// bytes to encode, non-ASCII, ...) returns nullopt and goes through the states.
+
+std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
+    CommonShape shape;
+    if (!scan_common_shape(input, shape))
         return std::nullopt;
+    const std::size_t n = input.size();
+    const auto& [scheme, colon, host_begin, host_end, path_begin, path_end, query_begin,
+                 fragment_begin, port] = shape;
+    const std::string_view domain = input.substr(host_begin, host_end - host_begin);
 
     // The href: lower-case scheme and domain, the port if any, an empty path as "/", and the
     // rest as it is.
@@ -356,7 +388,6 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
         port_size = static_cast<std::size_t>(
             std::to_chars(port_text, port_text + sizeof port_text, *port).ptr - port_text);
     const bool empty_path = path_begin == path_end;
-    const std::size_t host_end = host_begin + domain.size();
     const std::size_t path_at = host_end + (port ? 1 + port_size : 0);
     // Where the input from the path on moves to in the href: it may move back, as a default or
     // zero-padded port gets shorter (unsigned arithmetic wraps, and the sums come out right).
@@ -395,6 +426,15 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     url.special_ = true;
     url.opaque_path_ = false;
     return url;
+}
+
+std::optional<std::string_view> Url::common_shape_pathname(std::string_view input) {
+    CommonShape shape;
+    if (!scan_common_shape(input, shape))
+        return std::nullopt;
+    if (shape.path_begin == shape.path_end)
+        return "/";
+    return input.substr(shape.path_begin, shape.path_end - shape.path_begin);
 }
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser

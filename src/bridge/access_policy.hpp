@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -69,8 +71,18 @@ struct Manifest {
 // that the lookup takes the request's command without a copy.
 struct CommandHash {
     using is_transparent = void;
+    // OPTIMIZATION: eight bytes at a time, each word mixed by a multiply. The table is built
+    // once and never takes keys from pages, so a quick hash cannot be steered into collisions.
     std::size_t operator()(std::string_view command) const noexcept {
-        return std::hash<std::string_view>{}(command);
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+        std::uint64_t hash = command.size();
+        for (std::size_t at = 0; at < command.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, command.data() + at, std::min<std::size_t>(8, command.size() - at));
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 32;
+        }
+        return static_cast<std::size_t>(hash);
     }
 };
 using CommandRows =

@@ -161,11 +161,18 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
     // only to be replaced.
     const CarrierHeaders headers(request.headers);
 
-    // Command: the path without its "/", percent-decoded.
-    auto url = base::Url::parse(request.url);
-    if (!url)
-        return std::unexpected(failure("request URL is not valid: " + url.error().message()));
-    std::string_view path = url->pathname_view();
+    // Command: the path without its "/", percent-decoded. The address is needed for its path
+    // alone, which most addresses give without being built.
+    std::optional<base::Url> url;
+    std::optional<std::string_view> quick_path = base::Url::common_shape_pathname(request.url);
+    if (!quick_path) {
+        auto parsed = base::Url::parse(request.url);
+        if (!parsed)
+            return std::unexpected(
+                failure("request URL is not valid: " + parsed.error().message()));
+        url = std::move(*parsed);
+    }
+    std::string_view path = quick_path ? *quick_path : url->pathname_view();
     if (path.starts_with('/'))
         path.remove_prefix(1);
     std::string command = percent_decode_lossy(path);

@@ -81,14 +81,19 @@ TEST(EqualsIgnoringAsciiCase, OnlyLettersFoldAndOnlyToTheirOtherCase) {
 // rule itself: equal bytes, or the two cases of one ASCII letter.
 TEST(EqualsIgnoringAsciiCase, AgreesWithTheRuleForEveryPairOfBytes) {
     const auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; };
-    std::string a = "x-y-z-w-tail", b = a;
-    for (const std::size_t at : {std::size_t{3}, std::size_t{10}}) {
+    // Short texts go byte by byte; longer ones by words, the last word overlapping the one before.
+    const struct {
+        std::string_view text;
+        std::size_t at;
+    } places[] = {{"x-y-z", 3}, {"x-y-z-w-tail", 3}, {"x-y-z-w-tail", 10}, {"x-y-z-w-", 7}};
+    for (const auto& [text, at] : places) {
+        std::string a(text), b(text);
         for (int x = 0; x < 256; ++x) {
             for (int y = 0; y < 256; ++y) {
                 a[at] = static_cast<char>(x);
                 b[at] = static_cast<char>(y);
                 ASSERT_EQ(fendrel::base::equals_ignoring_ascii_case(a, b), fold(x) == fold(y))
-                    << "bytes " << x << " and " << y << " at " << at;
+                    << "bytes " << x << " and " << y << " at " << at << " of " << text;
             }
         }
     }

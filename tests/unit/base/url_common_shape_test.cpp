@@ -39,8 +39,14 @@ void expect_same(const Url& shortcut, const Url& states, std::string_view input)
 // Checks one input; returns whether the shortcut took it.
 bool check(std::string_view input) {
     const std::optional<Url> shortcut = parse_common_shape(input);
+    // The path alone comes from the same pass, for the same inputs.
+    const std::optional<std::string_view> pathname = Url::common_shape_pathname(input);
+    EXPECT_EQ(pathname.has_value(), shortcut.has_value()) << input;
     if (!shortcut)
         return false;
+    if (pathname) {
+        EXPECT_EQ(*pathname, shortcut->pathname_view()) << input;
+    }
     const Result<Url> states = parse_by_states(input);
     EXPECT_TRUE(states) << input << ": the shortcut accepts what the states refuse";
     if (states)

@@ -166,6 +166,13 @@ TEST(SchemeHandler, CommandIsDecodedWithReplacementForBrokenUtf8) {
         {"http://ipc.localhost/%F0%9F%98%80", "\xF0\x9F\x98\x80"},
         {"http://ipc.localhost/%zz", "%zz"},
         {"http://ipc.localhost/", ""},
+        {"http://ipc.localhost", ""},
+        // Addresses the URL parser must build to find the path: another scheme, dot segments,
+        // bytes to encode.
+        {"ipc://localhost/plugin%3Awindow%7Ctitle", "plugin:window|title"},
+        {"http://ipc.localhost/x/../title?q", "title"},
+        {"http://ipc.localhost/a b", "a b"},
+        {"HTTP://IPC.localhost/a\\b", "a/b"},
     };
     for (const auto& [address, command] : cases) {
         auto decoded = decode_scheme_request(post(address));
