@@ -370,7 +370,6 @@ bool scan_common_shape(std::string_view input, CommonShape& shape) {
 // input and lower-case its scheme and domain; this does that in one pass and writes the href
 // once. Anything else (a base needed, credentials, an IP address, tabs, spaces, dot segments,
 // bytes to encode, non-ASCII, ...) returns nullopt and goes through the states.
-
 std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     CommonShape shape;
     if (!scan_common_shape(input, shape))
