@@ -12,7 +12,7 @@ packages=(
     clang-19 libclang-rt-19-dev               # fuzzing
     clang-format-19                           # the format check
     chromium nodejs npm                       # page scripts in a real engine
-    nsis wixl osslsigncode openssl python3-olefile   # Windows setup, MSI, signatures
+    nsis wixl msitools osslsigncode openssl python3-olefile   # Windows setup, MSI (and reading it back), signatures
     libgtk-3-dev libwebkit2gtk-4.1-dev        # the Linux build
     openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
     dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
