@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -39,6 +40,15 @@ constexpr std::uint64_t ascii_lower(std::uint64_t word) {
 }
 
 }  // namespace ascii_scan_detail
+
+// Eight bytes of the text from `at` as one word, zero past its end (all zero from past it).
+// Which bytes are read depends on the length alone.
+inline std::uint64_t padded_word_at(std::string_view text, std::size_t at) {
+    std::uint64_t word = 0;
+    if (at < text.size())
+        std::memcpy(&word, text.data() + at, std::min<std::size_t>(sizeof word, text.size() - at));
+    return word;
+}
 
 // True when every byte is printable ASCII (0x20 to 0x7E) other than the two refused ones.
 inline bool is_printable_ascii_without(std::string_view text, char refused1, char refused2) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/ascii_scan.hpp"
 #include "base/error.hpp"
 #include "base/glob.hpp"
 #include "base/url.hpp"
@@ -77,9 +76,7 @@ struct CommandHash {
         constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
         std::uint64_t hash = command.size();
         for (std::size_t at = 0; at < command.size(); at += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, command.data() + at, std::min<std::size_t>(8, command.size() - at));
-            hash = (hash ^ word) * kMultiplier;
+            hash = (hash ^ base::padded_word_at(command, at)) * kMultiplier;
             hash ^= hash >> 32;
         }
         return static_cast<std::size_t>(hash);

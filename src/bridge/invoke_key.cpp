@@ -1,10 +1,9 @@
 #include "bridge/invoke_key.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
+#include "base/ascii_scan.hpp"
 #include "base/z85.hpp"
 #include "platform/random.hpp"
 
@@ -24,19 +23,6 @@ base::Result<std::string> generate_invoke_key() {
     return std::move(*key);
 }
 
-namespace {
-
-// Eight bytes of the text from `at`, zero past its end. Which bytes are read depends on the
-// length alone.
-std::uint64_t word_at(std::string_view text, std::size_t at) {
-    std::uint64_t word = 0;
-    if (at < text.size())
-        std::memcpy(&word, text.data() + at, std::min<std::size_t>(sizeof word, text.size() - at));
-    return word;
-}
-
-}  // namespace
-
 bool keys_equal(std::string_view a, std::string_view b) {
     // Every byte of the longer text is visited whatever the contents, so neither where the texts
     // first differ nor what they hold shows in the time taken; only the lengths do. Eight bytes
@@ -44,7 +30,7 @@ bool keys_equal(std::string_view a, std::string_view b) {
     const std::size_t length = a.size() > b.size() ? a.size() : b.size();
     std::uint64_t difference = a.size() == b.size() ? 0u : 1u;
     for (std::size_t i = 0; i < length; i += 8)
-        difference |= word_at(a, i) ^ word_at(b, i);
+        difference |= base::padded_word_at(a, i) ^ base::padded_word_at(b, i);
     // Read back through a volatile so the optimiser cannot turn the loop into an early exit.
     volatile std::uint64_t result = difference;
     return result == 0;
