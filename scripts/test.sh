@@ -8,7 +8,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 
-step() { printf '\n== %s\n' "$*"; }
+# Each step's heading says how long the run has taken so far, so a slow step shows in the log.
+started=$SECONDS
+step() { printf '\n== [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
 
 step "format: every C++ file as clang-format 19 makes it"
 scripts/check_format.sh
@@ -75,3 +77,5 @@ ctest --preset tsan
 
 step "fuzz targets, a short run each"
 scripts/fuzz.sh 30
+
+step "done"
