@@ -28,9 +28,12 @@ window::WebviewHandlers webview_handlers(const bridge::PageBridge& bridge,
                                     handler.handle(std::move(request),
                                                    bridge::HttpResponder(std::move(answer)));
                                 }});
-    handlers.web_message = [handler = bridge.message_handler(webview_label)](
-                               std::string_view text, std::string_view page_url) {
-        handler.handle(text, page_url);
+    handlers.web_message = [handler =
+                                bridge.message_handler(webview_label)](window::WebMessage message) {
+        if (message.sender)
+            handler.handle(message.text, *message.sender);
+        else
+            handler.handle_from_unnamed_sender(message.text, std::move(message.reply));
     };
     return handlers;
 }

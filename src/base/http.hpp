@@ -49,6 +49,9 @@ struct HttpRequest {
     std::string url;
     HeaderMap headers;
     Bytes body;
+    // Set by a host that stopped reading a body larger than it reads (base::kMaxPageData);
+    // `body` is then empty.
+    bool body_over_limit = false;
 };
 
 struct HttpResponse {

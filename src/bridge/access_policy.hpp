@@ -41,7 +41,10 @@ struct LocalOrigin {};
 struct RemoteOrigin {
     std::reference_wrapper<const base::Url> url;
 };
-using OriginClass = std::variant<LocalOrigin, RemoteOrigin>;
+// A remote page whose address nobody vouches for (a message the engine hands over without its
+// sender): no grant matches it, not even one for every remote address.
+struct UnknownSender {};
+using OriginClass = std::variant<LocalOrigin, RemoteOrigin, UnknownSender>;
 
 struct PermissionSet {
     std::string identifier;

@@ -52,7 +52,8 @@ void Dispatcher::dispatch(InvokeRequest&& request, Responder&& responder,
                           const WebviewLabels& labels) const {
     // Classify before anything else. The class views the request's address, so it is read only
     // before the request moves on.
-    const OriginClass origin = origins_->classify(request.url);
+    const OriginClass origin = request.sender == Sender::named ? origins_->classify(request.url)
+                                                               : OriginClass{UnknownSender{}};
 
     // A request without the shell's key is dropped unanswered. The line names neither key:
     // the shell's key is a secret and the received one may be a near miss of it.
@@ -67,10 +68,10 @@ void Dispatcher::dispatch(InvokeRequest&& request, Responder&& responder,
         gate_.resolve(request.command, labels, origin);
 
     // The gate covers module commands, every command when the application has a manifest
-    // of its own, and everything a remote page sends; never the channel's fetch.
+    // of its own, and everything any page but the shell's own sends; never the channel's fetch.
     const std::optional<ModuleCommand> module_command = split_module_command(request.command);
     const bool gated = (module_command || gate_.has_application_manifest() ||
-                        std::holds_alternative<RemoteOrigin>(origin)) &&
+                        !std::holds_alternative<LocalOrigin>(origin)) &&
                        request.command != kChannelFetchCommand;
     if (gated && !grants) {
         std::move(responder).reject(

@@ -19,12 +19,17 @@ namespace fendrel::bridge {
 // The payload of a page request: a JSON value, or raw bytes when the page sent binary data.
 using InvokeBody = std::variant<nlohmann::json, base::Bytes>;
 
+// Whether the engine names the page that sent a request. One it does not name counts as remote,
+// whatever address the web view shows at the time.
+enum class Sender : std::uint8_t { named, unnamed };
+
 // One decoded page request, whichever carrier brought it.
 struct InvokeRequest {
     std::string command;         // "plugin:window|title"; a module handler sees only "title"
     std::uint32_t callback = 0;  // the page's success callback id
     std::uint32_t error = 0;     // the page's error callback id
-    base::Url url;               // address of the requesting page
+    base::Url url;               // address of the requesting page; empty for an unnamed sender
+    Sender sender = Sender::named;
     InvokeBody body = nlohmann::json::object();
     base::HeaderMap headers;
     std::string invoke_key;

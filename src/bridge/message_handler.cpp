@@ -1,7 +1,9 @@
 #include "bridge/message_handler.hpp"
 
+#include <utility>
 #include <variant>
 
+#include "base/page_limits.hpp"
 #include "base/url.hpp"
 #include "bridge/answer_script.hpp"
 #include "bridge/names.hpp"
@@ -51,11 +53,30 @@ std::string console_error_script(std::string_view message) {
 MessageHandler::MessageHandler(std::string webview_label,
                                std::shared_ptr<const Dispatcher> dispatcher,
                                std::shared_ptr<ChannelDataQueue> channels,
-                               std::shared_ptr<const bridge::WindowRegistry> windows)
+                               std::shared_ptr<const bridge::WindowRegistry> windows,
+                               DiagnosticSink diagnostics)
     : webview_label_(std::move(webview_label)),
       dispatcher_(std::move(dispatcher)),
       channels_(std::move(channels)),
-      windows_(std::move(windows)) {}
+      windows_(std::move(windows)),
+      diagnostics_(std::move(diagnostics)) {}
+
+std::optional<PageMessage> MessageHandler::read(
+    std::string_view text, const std::function<void(std::string)>& report_error) const {
+    // A page cannot make the shell parse without bound; nothing reaches the page, as a message
+    // that large says more about the page than about any request.
+    if (text.size() > base::kMaxPageData) {
+        diagnostics_(base::oversized_message_line(text.size()));
+        return std::nullopt;
+    }
+    // A message the shell cannot read only shows in the page's console.
+    base::Result<PageMessage> message = parse_page_message(text);
+    if (!message) {
+        report_error(message.error().message());
+        return std::nullopt;
+    }
+    return std::move(*message);
+}
 
 void MessageHandler::handle(std::string_view text, std::string_view page_url) const {
     // A web view that has gone answers nothing.
@@ -63,16 +84,15 @@ void MessageHandler::handle(std::string_view text, std::string_view page_url) co
     if (!webview)
         return;
 
-    // A message the shell cannot read only shows in the page's console.
-    base::Result<PageMessage> message = parse_page_message(text);
-    if (!message) {
-        webview->evaluate_script(console_error_script(message.error().message()));
+    const auto to_console = [&webview](std::string error) {
+        webview->evaluate_script(console_error_script(error));
+    };
+    std::optional<PageMessage> message = read(text, to_console);
+    if (!message)
         return;
-    }
     auto url = base::Url::parse(page_url);
     if (!url) {
-        webview->evaluate_script(console_error_script(
-            "the address of the page could not be read: " + url.error().message()));
+        to_console("the address of the page could not be read: " + url.error().message());
         return;
     }
 
@@ -81,6 +101,7 @@ void MessageHandler::handle(std::string_view text, std::string_view page_url) co
                           .callback = message->callback,
                           .error = message->error,
                           .url = std::move(*url),
+                          .sender = Sender::named,
                           .body = std::move(message->payload),
                           .headers = std::move(message->headers),
                           .invoke_key = std::move(message->invoke_key)};
@@ -91,6 +112,35 @@ void MessageHandler::handle(std::string_view text, std::string_view page_url) co
         request.command != kChannelFetchCommand && !message->custom_protocol_ipc_blocked;
     Responder responder(MessageReply{webview, channels_, webview_label_, request.callback,
                                      request.error, channel_allowed});
+    dispatcher_->dispatch(std::move(request), std::move(responder),
+                          WebviewLabels{webview->window_label(), webview->label()});
+}
+
+void MessageHandler::handle_from_unnamed_sender(std::string_view text, FrameReply reply) const {
+    const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(webview_label_);
+    if (!webview || !reply)
+        return;
+
+    const auto to_console = [&reply](std::string error) {
+        std::exchange(reply, nullptr)(console_error_reply(error));
+    };
+    std::optional<PageMessage> message = read(text, to_console);
+    if (!message)
+        return;
+
+    InvokeRequest request{.command = std::move(message->command),
+                          .callback = message->callback,
+                          .error = message->error,
+                          .url = {},
+                          .sender = Sender::unnamed,
+                          .body = std::move(message->payload),
+                          .headers = std::move(message->headers),
+                          .invoke_key = std::move(message->invoke_key)};
+    // The reply carries any answer whole, so no channel is needed.
+    Responder responder([reply = std::move(reply), callback = request.callback,
+                         error = request.error](InvokeAnswer answer) mutable {
+        std::move(reply)(frame_reply(std::move(answer), callback, error));
+    });
     dispatcher_->dispatch(std::move(request), std::move(responder),
                           WebviewLabels{webview->window_label(), webview->label()});
 }

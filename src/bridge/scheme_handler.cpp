@@ -295,6 +295,12 @@ void SchemeHandler::handle(base::HttpRequest request, HttpResponder responder) c
         return;
     }
 
+    // A body past the limit was never read whole; nothing in it can be a request.
+    if (request.body_over_limit) {
+        std::move(responder)(scheme_text_response(413, "request body too large"));
+        return;
+    }
+
     base::Result<InvokeRequest> decoded = decode_scheme_request(std::move(request));
     if (!decoded) {
         std::move(responder)(scheme_text_response(500, decoded.error().message()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,20 @@ namespace fendrel::window {
 // Carries the answer to one shell scheme request; callable once, from any thread.
 using SchemeAnswer = std::move_only_function<void(base::HttpResponse)>;
 
+// Answers a posted message in the frame that posted it; callable once, from any thread.
+using MessageReply = std::move_only_function<void(std::string reply)>;
+
+// One text a page posted on the message channel.
+struct WebMessage {
+    std::string_view text;
+    // The posting document's address, where the engine names it; WebKitGTK's message handlers
+    // name no sender.
+    std::optional<std::string_view> sender;
+    // Set where the engine answers the posting frame itself; the answer is then this reply
+    // rather than a script evaluated in the page.
+    MessageReply reply;
+};
+
 struct ShellScheme {
     std::string name;  // served as "http://<name>.…"
     std::function<void(base::HttpRequest, SchemeAnswer)> handle;
@@ -26,8 +41,8 @@ struct WebviewHandlers {
     // The page bridge, registered after the channel object, in this order.
     std::vector<std::string> page_scripts;
     std::vector<ShellScheme> schemes;
-    // A text posted by a page, with the address of the document that posted it.
-    std::function<void(std::string_view text, std::string_view page_url)> web_message;
+    // A text posted by a page.
+    std::function<void(WebMessage message)> web_message;
     // Whether a navigation to a parsed URL may go ahead; none allows everything.
     std::function<bool(std::string_view url)> navigation;
     // Page loads starting and finishing, with the web view's current address; optional.

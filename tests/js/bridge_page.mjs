@@ -38,10 +38,11 @@ export function wrapModule(body) {
     return `(function () {\n${body}\n})();`;
 }
 
-// The scripts a web view receives, window.ipc first.
+// The scripts a web view receives, window.ipc first: WebView2's object, or WebKit's ('webkit').
 export function renderBridgeScripts({
     key = TEST_KEY,
     osName = 'windows',
+    channel = 'webview2',
     protocol = 'http',
     windowLabel = 'main',
     webviewLabel = 'main',
@@ -76,8 +77,10 @@ export function renderBridgeScripts({
     const windowModule = fillTemplate(readScript('window.js'), {
         values: { __TEMPLATE_os_name__: osName },
     });
+    const channelObject =
+        channel === 'webkit' ? readScript('ipc_object_webkit.js') : readScript('ipc_object.js');
     return [
-        readScript('ipc_object.js').replace(/\n$/, ''),
+        channelObject.replace(/\n$/, ''),
         readScript('marker.js'),
         transport,
         metadata,
@@ -148,7 +151,10 @@ export const answers = {
 // Opens a page at `url` that gets `scripts` before its own. `scheme` answers each request on the
 // ipc scheme: { method, url, headers, body } to { status, headers, body }, 'abort' for a network
 // failure, or null to leave it unanswered. `message` receives each text posted through
-// window.chrome.webview.postMessage.
+// window.chrome.webview.postMessage. `reply`, when given, plays WebKit's reply-capable handler
+// (window.webkit.messageHandlers.ipc.postMessage) in every frame: it receives each posted text
+// and the frame's address, and what it returns settles the promise postMessage returned.
+// `frames` maps addresses to the HTML served there, for frames of the page.
 export async function openBridgePage(
     context,
     {
@@ -159,6 +165,8 @@ export async function openBridgePage(
         pageHeaders = {},
         scheme = async () => null,
         message = async () => {},
+        reply = null,
+        frames = {},
     } = {},
 ) {
     const page = await context.newPage();
@@ -176,6 +184,17 @@ export async function openBridgePage(
             'window.chrome = window.chrome || {};' +
             'window.chrome.webview = { postMessage: (s) => window.__testWebviewPostMessage(s) };',
     });
+    if (reply) {
+        await page.exposeFunction('__testWebkitPostMessage', async (text, frameUrl) => {
+            messages.push(text);
+            return reply(text, frameUrl);
+        });
+        await page.addInitScript({
+            content:
+                'window.webkit = { messageHandlers: { ipc: { postMessage: (s) => ' +
+                'window.__testWebkitPostMessage(s, location.href) } } };',
+        });
+    }
     for (const content of [...beforeScripts, ...scripts]) {
         await page.addInitScript({ content });
     }
@@ -190,6 +209,11 @@ export async function openBridgePage(
             body: html,
         }),
     );
+    for (const [frameUrl, frameHtml] of Object.entries(frames)) {
+        await page.route(frameUrl, (route) =>
+            route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html' }, body: frameHtml }),
+        );
+    }
     await page.route('http://ipc.localhost/**', async (route) => {
         const request = route.request();
         const record = {

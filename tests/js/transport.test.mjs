@@ -419,17 +419,22 @@ describe('message carrier', () => {
     });
 
     test('where the scheme is not served, only the channel fetch tries it', limits, async () => {
-        const { page, messages, consoleMessages } = await openBridgePage(browser.context, {
-            url: LOCAL_URL,
-            scripts: renderBridgeScripts({ osName: 'linux' }),
-            message: (text, page) => answerMessage(page, text, 'posted'),
-        });
+        const { page, messages, schemeRequests, consoleMessages } = await openBridgePage(
+            browser.context,
+            {
+                url: LOCAL_URL,
+                scripts: renderBridgeScripts({ osName: 'android' }),
+                scheme: async () => 'abort',
+                message: (text, page) => answerMessage(page, text, 'posted'),
+            },
+        );
         await page.evaluate(() => window.__SOREL_INTERNALS__.invoke('plugin:app|version'));
         assert.equal(messages.length, 1);
+        assert.equal(schemeRequests.length, 0);
         assert.equal(JSON.parse(messages[0]).options.customProtocolIpcBlocked, false);
         assert.ok(!consoleMessages.some((m) => m.text.startsWith(failureWarning)));
 
-        // The test browser serves no such scheme, so the fetch fails there and falls back.
+        // The fetch tries the scheme first, fails there and falls back.
         await page.evaluate(
             (fetchCommand) =>
                 window.__SOREL_INTERNALS__.invoke(fetchCommand, null, {
@@ -437,10 +442,9 @@ describe('message carrier', () => {
                 }),
             FETCH_COMMAND,
         );
-        assert.ok(
-            consoleMessages.some((m) =>
-                m.text.includes('ipc://localhost/plugin%3A__SOREL_CHANNEL__%7Cfetch'),
-            ),
+        assert.deepEqual(
+            schemeRequests.map((r) => r.url),
+            ['http://ipc.localhost/plugin%3A__SOREL_CHANNEL__%7Cfetch'],
         );
         assert.ok(consoleMessages.some((m) => m.text.startsWith(failureWarning)));
         const fetchMessage = JSON.parse(messages[1]);
@@ -449,6 +453,82 @@ describe('message carrier', () => {
             headers: { 'Sorel-Channel-Id': '5' },
             customProtocolIpcBlocked: true,
         });
+        await page.close();
+    });
+});
+
+describe('WebKit message channel: answers are replies to the frame that posted', () => {
+    // Linux pages reach the scheme as ipc://localhost, which this browser does not serve: every
+    // request falls back to the message channel, as under a policy that blocks the scheme.
+    const webkitScripts = () => renderBridgeScripts({ osName: 'linux', channel: 'webkit' });
+    const refusal = (cmd) => `Command ${cmd} not allowed by ACL`;
+
+    test('each kind of reply reaches its callback, or only the console', limits, async () => {
+        const { page, consoleMessages } = await openBridgePage(browser.context, {
+            scripts: webkitScripts(),
+            reply: async (text) => {
+                const { cmd, callback, error } = JSON.parse(text);
+                if (cmd === 'bytes') return JSON.stringify({ callback, bytes: [1, 2, 255] });
+                if (cmd === 'json') return JSON.stringify({ callback, value: { a: [1, 'b'] } });
+                if (cmd === 'unreadable') return JSON.stringify({ consoleError: 'bad message' });
+                return JSON.stringify({ callback: error, value: refusal(cmd) });
+            },
+        });
+        const found = await page.evaluate(async () => {
+            const bridge = window.__SOREL_INTERNALS__;
+            const settle = (promise) =>
+                promise.then(
+                    (value) =>
+                        value instanceof ArrayBuffer
+                            ? { bytes: [...new Uint8Array(value)] }
+                            : { resolved: value },
+                    (error) => ({ rejected: error }),
+                );
+            const unreadable = settle(bridge.invoke('unreadable'));
+            const results = await Promise.all(
+                ['bytes', 'json', 'plugin:app|version'].map((cmd) => settle(bridge.invoke(cmd))),
+            );
+            // The console reply runs no callback: that call stays open.
+            const raced = await Promise.race([
+                unreadable,
+                new Promise((resolve) => setTimeout(() => resolve('open'), 300)),
+            ]);
+            return { results, raced, ipc: Object.isFrozen(window.ipc) && Object.keys(window.ipc) };
+        });
+        assert.deepEqual(found, {
+            results: [
+                { bytes: [1, 2, 255] },
+                { resolved: { a: [1, 'b'] } },
+                { rejected: refusal('plugin:app|version') },
+            ],
+            raced: 'open',
+            ipc: ['postMessage'],
+        });
+        assert.ok(consoleMessages.some((m) => m.type === 'error' && m.text === 'bad message'));
+        await page.close();
+    });
+
+    test('a frame of another origin gets its answer in the frame', limits, async () => {
+        const frameUrl = 'https://frame.example.net/inner';
+        const { page, messages } = await openBridgePage(browser.context, {
+            scripts: webkitScripts(),
+            html: `<!doctype html><iframe src="${frameUrl}"></iframe>`,
+            frames: { [frameUrl]: '<!doctype html><title>inner</title>' },
+            reply: async (text, sentFrom) => {
+                const { error } = JSON.parse(text);
+                return JSON.stringify({ callback: error, value: `from ${sentFrom}` });
+            },
+        });
+        await waitFor(() => page.frame({ url: frameUrl }), 'the frame');
+        const frame = page.frame({ url: frameUrl });
+        await waitFor(() => frame.evaluate(() => !!window.__SOREL_INTERNALS__), 'its bridge');
+        const inFrame = await frame.evaluate(() =>
+            window.__SOREL_INTERNALS__.invoke('plugin:app|version').catch((e) => e),
+        );
+        assert.equal(inFrame, `from ${frameUrl}`);
+        assert.equal(messages.length, 1);
+        // The top document never heard of the frame's callbacks.
+        assert.equal(await page.evaluate(() => window.__SOREL_INTERNALS__.callbacks.size), 0);
         await page.close();
     });
 });

@@ -16,8 +16,9 @@
 
     // Web views that cannot hand scheme requests with a body to the shell take the message
     // channel from the start; the channel data fetch still uses the scheme, the one carrier that
-    // answers a page with bytes.
-    const schemeFirst = osName !== 'linux' && osName !== 'android';
+    // answers a page with bytes. Elsewhere the scheme comes first: the engine names the page
+    // behind each of its requests, which it does for no message.
+    const schemeFirst = osName !== 'android';
 
     function usesScheme(cmd) {
         return !customProtocolIpcFailed && (schemeFirst || cmd === fetchChannelDataCommand);

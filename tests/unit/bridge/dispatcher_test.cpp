@@ -267,6 +267,30 @@ TEST(SplitModuleCommand, NamesAfterThePrefix) {
     }
 }
 
+// -- Requests whose sender the engine does not name -------------------------------------------
+
+TEST(UnnamedSender, NoGrantMatchesItNotEvenOneForEveryRemotePage) {
+    auto policy = std::make_shared<AccessPolicy>();
+    policy->allowed_commands["plugin:window|title"] = {local_row(), remote_row("*://*/*")};
+    Fixture fixture(policy);
+    // A named remote page gets the row for every remote page; the shell's own content its own.
+    EXPECT_EQ(fixture.send("https://app.fendrel.org/login", "plugin:window|title")->error_text(),
+              "");
+    EXPECT_EQ(fixture.send("http://sorel.localhost/", "plugin:window|title")->error_text(), "");
+
+    for (const std::string_view shown : {"http://sorel.localhost/", "https://app.fendrel.org/"}) {
+        InvokeRequest request;
+        request.command = "plugin:window|title";
+        request.url = url(shown);  // what a view may show; an unnamed sender's is never read
+        request.sender = Sender::unnamed;
+        request.invoke_key = std::string(kKey);
+        auto [responder, box] = capture();
+        fixture.dispatcher.dispatch(std::move(request), std::move(responder), {"main", "main"});
+        ASSERT_EQ(box->calls, 1);
+        EXPECT_EQ(box->error_text(), "Command plugin:window|title not allowed by ACL") << shown;
+    }
+}
+
 // -- Origin classification --------------------------------------------------------------------
 
 struct OriginCase {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_limits.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/answer_script.hpp"
 #include "bridge/channel.hpp"
@@ -192,6 +193,18 @@ struct Fixture {
                 {"options", {{"customProtocolIpcBlocked", blocked}}},
                 {"payload", {{"size", size}}},
                 {"__SOREL_INVOKE_KEY__", std::string(kKey)}};
+    }
+
+    // Posts a message whose sender the engine does not name; returns the replies it got (at most
+    // one) and checks that nothing was evaluated in the web view meanwhile.
+    std::vector<std::string> post_unnamed(
+        std::string_view text, DiagnosticSink diagnostics = [](std::string_view) {}) {
+        std::vector<std::string> replies;
+        MessageHandler handler("main", dispatcher, channels, windows, std::move(diagnostics));
+        handler.handle_from_unnamed_sender(
+            text, [&replies](std::string reply) { replies.push_back(std::move(reply)); });
+        EXPECT_TRUE(webview->take_scripts().empty());
+        return replies;
     }
 
     // Fetches a data id over the request scheme, as the page's fetch script does.
@@ -408,6 +421,81 @@ TEST(MessageHandler, UnreadablePageAddressReachesTheConsole) {
     const auto scripts = fixture.post(Fixture::message("plugin:window|json", 10, false), "::");
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_TRUE(scripts[0].starts_with("console.error(")) << scripts[0];
+}
+
+// -- Messages whose sender the engine does not name ------------------------------------------
+
+TEST(UnnamedSender, CountsAsRemoteWhateverTheMessageSays) {
+    Fixture fixture;
+    // Granted to the shell's own content, refused here: nothing names the sender.
+    EXPECT_EQ(fixture.post_unnamed(Fixture::message("plugin:window|json", 10, false).dump()),
+              std::vector<std::string>{
+                  R"({"callback":200,"value":"Command plugin:window|json not allowed by ACL"})"});
+}
+
+TEST(UnnamedSender, ChannelAnswersComeWholeInTheReply) {
+    Fixture fixture;
+    std::string sevens;
+    for (int i = 0; i < 2000; ++i)
+        sevens += i == 0 ? "7" : ",7";
+    for (const auto& [command, size, expected] :
+         {std::tuple{"plugin:window|json", 20000,
+                     R"({"callback":100,"value":)" + array_of_size(20000) + "}"},
+          std::tuple{"plugin:window|bytes", 2000,
+                     R"({"callback":100,"bytes":[)" + sevens + "]}"}}) {
+        // Parked for "main" by a message of its own content, fetched by an unnamed sender.
+        const std::string id =
+            parked_id(fixture.post(Fixture::message(command, size, false)).at(0));
+        ASSERT_FALSE(id.empty()) << command;
+        nlohmann::json fetch = Fixture::message("plugin:__SOREL_CHANNEL__|fetch", 0, false);
+        fetch["options"]["headers"] = {{"Sorel-Channel-Id", id}};
+        EXPECT_EQ(fixture.post_unnamed(fetch.dump()), std::vector<std::string>{expected})
+            << command;
+        EXPECT_EQ(fixture.channels->size(), 0u);
+    }
+}
+
+TEST(UnnamedSender, UnreadableMessageIsRepliedToTheConsole) {
+    Fixture fixture;
+    const auto replies = fixture.post_unnamed("{\"cmd\": 1}");
+    ASSERT_EQ(replies.size(), 1u);
+    const auto reply = nlohmann::json::parse(replies[0]);
+    ASSERT_TRUE(reply.contains("consoleError")) << replies[0];
+    EXPECT_FALSE(reply.contains("callback"));
+}
+
+TEST(UnnamedSender, WrongKeyGetsNoReply) {
+    Fixture fixture;
+    nlohmann::json message = Fixture::message("plugin:__SOREL_CHANNEL__|fetch", 0, false);
+    message["__SOREL_INVOKE_KEY__"] = "0123456789abcdefABCE";
+    EXPECT_TRUE(fixture.post_unnamed(message.dump()).empty());
+}
+
+TEST(PageMessageLimit, AMessageOverTheLimitIsDroppedWithOneLine) {
+    Fixture fixture;
+    // A well-formed message one byte over the limit: its payload pads it out.
+    nlohmann::json message = Fixture::message("plugin:__SOREL_CHANNEL__|fetch", 0, false);
+    message["payload"] = "";
+    const std::size_t frame = message.dump().size();
+    message["payload"] = std::string(base::kMaxPageData + 1 - frame, 'x');
+    const std::string text = message.dump();
+    ASSERT_EQ(text.size(), base::kMaxPageData + 1);
+
+    std::vector<std::string> lines;
+    const DiagnosticSink sink = [&lines](std::string_view line) { lines.emplace_back(line); };
+    EXPECT_TRUE(fixture.post_unnamed(text, sink).empty());
+    MessageHandler("main", fixture.dispatcher, fixture.channels, fixture.windows, sink)
+        .handle(text, kLocal);
+    EXPECT_TRUE(fixture.webview->take_scripts().empty());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "a page message of 67108865 bytes was dropped: the limit is 67108864 bytes");
+
+    // At the limit it is read and answered.
+    message["payload"] = std::string(base::kMaxPageData - frame, 'x');
+    EXPECT_EQ(fixture.post_unnamed(message.dump(), sink),
+              std::vector<std::string>{R"({"callback":200,"value":"missing channel id header"})"});
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 }  // namespace

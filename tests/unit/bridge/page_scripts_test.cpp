@@ -127,13 +127,16 @@ TEST(ScriptList, FreezeAndHttpsFollowTheSettings) {
     EXPECT_TRUE(contains(list[3].text, R"(const contentProtocol = JSON.parse('"https"'))"));
 }
 
-TEST(ScriptList, MessageChannelObjectIsTheExactTextForEachEngine) {
+TEST(ScriptList, MessageChannelObjectForEachEngine) {
     EXPECT_EQ(ipc_object_script(MessageChannel::webview2),
               "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
               "window.chrome.webview.postMessage(s) }) });");
-    EXPECT_EQ(ipc_object_script(MessageChannel::webkit),
-              "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
-              "window.webkit.messageHandlers.ipc.postMessage(s) }) });");
+    // WebKit's object posts to the reply-capable handler and runs the callback each reply names;
+    // the browser tests run it.
+    const std::string_view webkit = ipc_object_script(MessageChannel::webkit);
+    EXPECT_TRUE(contains(webkit, "window.webkit.messageHandlers.ipc"));
+    EXPECT_TRUE(contains(webkit, "Object.defineProperty(window, 'ipc'"));
+    EXPECT_TRUE(contains(webkit, "runCallback(answer.callback, value)"));
 }
 
 // -- The application builder ------------------------------------------------------------------

@@ -325,6 +325,24 @@ TEST(SchemeHandler, GoneWebviewAnswers500BeforeDecoding) {
     expect_cors(*response);
 }
 
+TEST(SchemeHandler, BodyOverTheLimitAnswers413AsText) {
+    HandlerFixture fixture;
+    // Even with a wrong key: the host stopped reading, so nothing of it is a request.
+    for (std::string_view key :
+         {std::string_view(kKey), std::string_view("0123456789abcdefABCE")}) {
+        base::HttpRequest request = post();
+        request.headers.set("Sorel-Invoke-Key", std::string(key));
+        request.body_over_limit = true;
+        auto response = fixture.handle(std::move(request));
+        ASSERT_TRUE(response) << key;
+        EXPECT_EQ(response->status, 413);
+        EXPECT_EQ(response->reason, "Content Too Large");
+        EXPECT_EQ(text(response->body), "request body too large");
+        EXPECT_FALSE(response->headers.contains("Sorel-Response"));
+        expect_cors(*response);
+    }
+}
+
 TEST(SchemeHandler, WrongKeyGetsNoResponse) {
     HandlerFixture fixture;
     base::HttpRequest request = post();

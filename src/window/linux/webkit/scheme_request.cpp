@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
+#include "base/page_limits.hpp"
 #include "window/linux/gobject_ref.hpp"
 #include "window/linux/main_thread.hpp"
 
@@ -12,10 +14,22 @@ namespace {
 
 constexpr gsize kReadChunk = 64 * 1024;
 
-base::Result<base::Bytes> read_whole(GInputStream* stream) {
-    base::Bytes body;
+void unref_request(WebKitURISchemeRequest* request) {
+    g_object_unref(request);
+}
+
+// Reads the body into the request, up to the limit: past it, nothing is kept. The declared length
+// is only a hint for the first allocation, as a page's engine may send more or less.
+base::Result<void> read_body(GInputStream* stream, std::optional<goffset> declared,
+                             base::HttpRequest& http) {
+    if (declared && *declared > static_cast<goffset>(base::kMaxPageData)) {
+        http.body_over_limit = true;
+        return {};
+    }
     if (stream == nullptr)
-        return body;
+        return {};
+    if (declared && *declared > 0)
+        http.body.reserve(static_cast<std::size_t>(*declared));
     std::array<std::uint8_t, kReadChunk> chunk{};
     while (true) {
         GErrorOwner error;
@@ -25,8 +39,13 @@ base::Result<base::Bytes> read_whole(GInputStream* stream) {
             return std::unexpected(
                 base::Error(std::string("reading the request body failed: ") + error.message()));
         if (read == 0)
-            return body;
-        body.insert(body.end(), chunk.begin(), chunk.begin() + read);
+            return {};
+        if (http.body.size() + static_cast<std::size_t>(read) > base::kMaxPageData) {
+            http.body = {};
+            http.body_over_limit = true;
+            return {};
+        }
+        http.body.insert(http.body.end(), chunk.begin(), chunk.begin() + read);
     }
 }
 
@@ -37,7 +56,10 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     http.method = method != nullptr ? method : "GET";
     http.url = webkit_uri_scheme_request_get_uri(request);
+    std::optional<goffset> declared;
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
+            declared = soup_message_headers_get_content_length(headers);
         SoupMessageHeadersIter iter;
         soup_message_headers_iter_init(&iter, headers);
         const char* name = nullptr;
@@ -47,10 +69,8 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
     }
     const auto body =
         GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    auto bytes = read_whole(body.get());
-    if (!bytes)
-        return std::unexpected(bytes.error());
-    http.body = std::move(*bytes);
+    if (auto read = read_body(body.get(), declared, http); !read)
+        return std::unexpected(read.error());
     return http;
 }
 
@@ -74,10 +94,8 @@ void finish_scheme_request(WebKitURISchemeRequest* request, const base::HttpResp
 
 SchemeAnswer scheme_answer(WebKitURISchemeRequest* request) {
     // The engine's objects are touched on the main thread only, the last release included.
-    g_object_ref(request);
-    std::shared_ptr<WebKitURISchemeRequest> held(request, [](WebKitURISchemeRequest* done) {
-        run_on_main_thread([done] { g_object_unref(done); });
-    });
+    auto held = shared_on_main_thread(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
+                                      &unref_request);
     return [held = std::move(held)](base::HttpResponse response) mutable {
         run_on_main_thread([held = std::move(held), response = std::move(response)] {
             finish_scheme_request(held.get(), response);

@@ -1,5 +1,8 @@
 #include "window/linux/webkit/webkit_webview.hpp"
 
+#include <memory>
+
+#include "base/page_limits.hpp"
 #include "base/url.hpp"
 #include "window/linux/main_thread.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
@@ -29,6 +32,26 @@ WebKitSettings* shell_settings() {
     return settings;
 }
 
+void unref_context(JSCContext* context) {
+    g_object_unref(context);
+}
+
+// The reply to one message, with the script context its value is made in.
+MessageReply reply_to_frame(WebKitScriptMessageReply* reply, JSCContext* context) {
+    auto held = shared_on_main_thread(webkit_script_message_reply_ref(reply),
+                                      &webkit_script_message_reply_unref);
+    auto in =
+        shared_on_main_thread(static_cast<JSCContext*>(g_object_ref(context)), &unref_context);
+    return [held = std::move(held), in = std::move(in)](std::string text) mutable {
+        run_on_main_thread([held = std::move(held), in = std::move(in), text = std::move(text)] {
+            // A JSON text holds no NUL byte, so it passes as a C string.
+            const auto value =
+                GObjectRef<JSCValue>::adopt(jsc_value_new_string(in.get(), text.c_str()));
+            webkit_script_message_reply_return_value(held.get(), value.get());
+        });
+    };
+}
+
 // The serialised origin of the page, for naming the site in a question to the user.
 std::string site_of(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -55,8 +78,10 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     webview->content_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     WebKitUserContentManager* content = webview->content_.get();
-    connect_signal(content, "script-message-received::ipc", &on_script_message, webview.get());
-    if (!webkit_user_content_manager_register_script_message_handler(content, kMessageHandler))
+    connect_signal(content, "script-message-with-reply-received::ipc", &on_script_message,
+                   webview.get());
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, kMessageHandler, nullptr))
         return std::unexpected(base::Error("the script message handler could not be registered"));
     add_document_start_script(content, webview->handlers_.message_channel_script);
     for (const std::string& script : webview->handlers_.page_scripts)
@@ -143,19 +168,26 @@ void WebkitWebview::on_theme_changed(Theme) {
     // desktop theme watch has already set for the whole program.
 }
 
-void WebkitWebview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                      gpointer self) {
+gboolean WebkitWebview::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                          WebKitScriptMessageReply* reply, gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
     if (webview->destroyed_ || !webview->handlers_.web_message)
-        return;
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
+        return FALSE;
     // Only text is a message; anything else is dropped.
     if (value == nullptr || !jsc_value_is_string(value))
-        return;
-    gchar* text = jsc_value_to_string(value);
-    const char* page = webkit_web_view_get_uri(webview->view_.get());
-    webview->handlers_.web_message(text != nullptr ? text : "", page != nullptr ? page : "");
-    g_free(text);
+        return FALSE;
+    // The engine names no sender here, and the view's address is no witness: it changes as soon
+    // as a load starts, while the old document still runs. The bridge counts the message as
+    // remote and answers the frame that posted it through the reply.
+    const auto bytes = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
+        jsc_value_to_string_as_bytes(value), &g_bytes_unref);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    webview->handlers_.web_message(
+        WebMessage{.text = std::string_view(data != nullptr ? data : "", size),
+                   .sender = std::nullopt,
+                   .reply = reply_to_frame(reply, jsc_value_get_context(value))});
+    return TRUE;
 }
 
 gboolean WebkitWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

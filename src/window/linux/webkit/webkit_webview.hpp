@@ -50,8 +50,8 @@ class WebkitWebview final : public HostedWebview,
   private:
     void connect_signals();
 
-    static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                  gpointer self);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);

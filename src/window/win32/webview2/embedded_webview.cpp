@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/page_limits.hpp"
 #include "base/url.hpp"
 #include "platform/win32/cotaskmem.hpp"
 #include "platform/win32/system_error.hpp"
@@ -365,8 +366,16 @@ base::Result<void> EmbeddedWebview::install_bridge() {
                     if (FAILED(args->TryGetWebMessageAsString(text.put()))) {
                         return S_OK;  // not text: not a request
                     }
-                    self->setup_.handlers.web_message(platform::win32::to_utf8(text.view()),
-                                                      platform::win32::to_utf8(source.view()));
+                    // Each UTF-16 unit is at least one byte of UTF-8: a text over the limit is
+                    // dropped before it is converted.
+                    if (text.view().size() > base::kMaxPageData) {
+                        base::write_oversized_message_line(text.view().size());
+                        return S_OK;
+                    }
+                    const std::string utf8 = platform::win32::to_utf8(text.view());
+                    const std::string sender = platform::win32::to_utf8(source.view());
+                    self->setup_.handlers.web_message(
+                        WebMessage{.text = utf8, .sender = sender, .reply = {}});
                     return S_OK;
                 },
                 "Could not register the web message handler");

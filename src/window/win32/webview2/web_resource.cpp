@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/page_limits.hpp"
 #include "platform/win32/cotaskmem.hpp"
 #include "platform/win32/system_error.hpp"
 
@@ -13,15 +14,15 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-base::Result<base::Bytes> read_body(ICoreWebView2WebResourceRequest* request) {
+// Reads the body into the request, up to the limit: past it, nothing is kept.
+base::Result<void> read_body(ICoreWebView2WebResourceRequest* request, base::HttpRequest& http) {
     ComPtr<IStream> content;
     if (const HRESULT result = request->get_Content(&content); FAILED(result)) {
         return std::unexpected(
             platform::win32::com_error("Could not read the request body", result));
     }
-    base::Bytes body;
     if (!content) {
-        return body;
+        return {};
     }
     std::array<std::uint8_t, kRequestBodyChunk> chunk{};
     for (;;) {
@@ -31,9 +32,14 @@ base::Result<base::Bytes> read_body(ICoreWebView2WebResourceRequest* request) {
             return std::unexpected(
                 platform::win32::com_error("Could not read the request body", result));
         }
-        body.insert(body.end(), chunk.begin(), chunk.begin() + read);
+        if (http.body.size() + read > base::kMaxPageData) {
+            http.body = {};
+            http.body_over_limit = true;
+            return {};
+        }
+        http.body.insert(http.body.end(), chunk.begin(), chunk.begin() + read);
         if (read == 0 || result == S_FALSE) {
-            return body;
+            return {};
         }
     }
 }
@@ -93,11 +99,9 @@ base::Result<base::HttpRequest> read_web_resource_request(
         return std::unexpected(std::move(headers.error()));
     }
     http.headers = std::move(*headers);
-    auto body = read_body(request);
-    if (!body) {
-        return std::unexpected(std::move(body.error()));
+    if (auto read = read_body(request, http); !read) {
+        return std::unexpected(std::move(read.error()));
     }
-    http.body = std::move(*body);
     return http;
 }
 
