@@ -14,6 +14,7 @@ packages=(
     chromium nodejs npm                       # page scripts in a real engine
     nsis wixl msitools osslsigncode openssl python3-olefile   # Windows setup, MSI (and reading it back), signatures
     libgtk-3-dev libwebkit2gtk-4.1-dev        # the Linux build
+    bubblewrap xdg-dbus-proxy                 # the engine's sandbox for web processes
     openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
     dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
 )

@@ -70,6 +70,8 @@ if [ -z "$depends" ]; then
     echo "build_deb.sh: dpkg-shlibdeps found no dependencies of $exe" >&2
     exit 1
 fi
+# The program runs the engine's web processes in its sandbox, which needs these two programs.
+depends="$depends, bubblewrap, xdg-dbus-proxy"
 
 installed_size=$(du -sk --apparent-size "$stage/usr" | cut -f1)
 cat >"$stage/DEBIAN/control" <<CONTROL

@@ -27,7 +27,8 @@ window::WebviewHandlers webview_handlers(const bridge::PageBridge& bridge,
                                                                      window::SchemeAnswer answer) {
                                     handler.handle(std::move(request),
                                                    bridge::HttpResponder(std::move(answer)));
-                                }});
+                                },
+                                window::SchemeReach::own_documents});
     handlers.web_message = [handler =
                                 bridge.message_handler(webview_label)](window::WebMessage message) {
         if (message.sender)

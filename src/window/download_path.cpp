@@ -7,6 +7,36 @@ namespace fendrel::window {
 namespace {
 
 constexpr int kMaxNumberedTries = 10000;
+// An "extension" longer than this is part of the name, not a type to keep.
+constexpr std::size_t kMaxKeptExtension = 16;
+
+// The longest prefix of `text` of at most `bytes` bytes that ends on a UTF-8 character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+// stem + middle + extension in at most `max` bytes, the stem cut as far as needed (and no
+// shorter than one character, or the extension is cut too).
+std::string fitted(std::string_view stem, std::string_view middle, std::string_view extension,
+                   std::size_t max) {
+    if (extension.size() > kMaxKeptExtension || middle.size() + extension.size() >= max) {
+        const std::string whole = std::string(stem) + std::string(extension);
+        const std::string_view cut =
+            utf8_prefix(whole, max > middle.size() ? max - middle.size() : 0);
+        return std::string(cut) + std::string(middle);
+    }
+    std::string_view kept = utf8_prefix(stem, max - middle.size() - extension.size());
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '.'))
+        kept.remove_suffix(1);
+    if (kept.empty())
+        kept = "download";
+    return std::string(kept) + std::string(middle) + std::string(extension);
+}
 
 std::string_view trim_spaces(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -35,18 +65,18 @@ std::string safe_download_name(std::string_view suggested) {
 
 std::optional<std::filesystem::path> unused_download_path(
     const std::filesystem::path& folder, std::string_view suggested,
-    const std::function<bool(const std::filesystem::path&)>& exists) {
+    const std::function<bool(const std::filesystem::path&)>& exists, std::size_t max_name_bytes) {
     const std::string name = safe_download_name(suggested);
-    const std::filesystem::path first = folder / name;
-    if (!exists(first))
-        return first;
-    // "report.tar.gz" keeps ".gz" as its extension; good enough for a numbered copy.
+    // "report.tar.gz" keeps ".gz" as its extension; good enough for a cut or numbered copy.
     const std::filesystem::path as_path(name);
     const std::string stem = as_path.stem().string();
     const std::string extension = as_path.extension().string();
+    const std::filesystem::path first = folder / fitted(stem, "", extension, max_name_bytes);
+    if (!exists(first))
+        return first;
     for (int n = 2; n <= kMaxNumberedTries; ++n) {
-        std::filesystem::path candidate =
-            folder / (stem + " (" + std::to_string(n) + ")" + extension);
+        const std::string middle = " (" + std::to_string(n) + ")";
+        std::filesystem::path candidate = folder / fitted(stem, middle, extension, max_name_bytes);
         if (!exists(candidate))
             return candidate;
     }

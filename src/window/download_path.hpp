@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,10 +15,15 @@ namespace fendrel::window {
 // left.
 std::string safe_download_name(std::string_view suggested);
 
-// `folder`/<name>, or "<stem> (2)<extension>", "(3)", ... when taken. Absent when every try up
-// to the limit is taken.
+// The longest file name most file systems take, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// `folder`/<name>, or "<stem> (2)<extension>", "(3)", ... when taken. A name longer than
+// `max_name_bytes` is cut in its stem, on a character boundary, keeping its extension. Absent
+// when every try up to the limit is taken.
 std::optional<std::filesystem::path> unused_download_path(
     const std::filesystem::path& folder, std::string_view suggested,
-    const std::function<bool(const std::filesystem::path&)>& exists);
+    const std::function<bool(const std::filesystem::path&)>& exists,
+    std::size_t max_name_bytes = kMaxFileNameBytes);
 
 }  // namespace fendrel::window

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,9 +31,18 @@ struct WebMessage {
     MessageReply reply;
 };
 
+// Which documents may load from a shell scheme, where the engine serves the scheme itself.
+enum class SchemeReach : std::uint8_t {
+    // Any page may fetch from it: the request scheme, whose answers refuse remote pages.
+    every_page,
+    // Only documents of the same scheme may show or frame it: the shell's own content.
+    own_documents,
+};
+
 struct ShellScheme {
     std::string name;  // served as "http://<name>.…"
     std::function<void(base::HttpRequest, SchemeAnswer)> handle;
+    SchemeReach reach = SchemeReach::every_page;
 };
 
 struct WebviewHandlers {

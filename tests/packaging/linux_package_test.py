@@ -30,8 +30,10 @@ PACKAGE = "fendrel-desktop"
 DESKTOP_ENTRY = "/usr/share/applications/com.fendrel.desktop.desktop"
 ICON_NAME = "com.fendrel.desktop"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
-# Libraries the program links directly: each must be a dependency.
-LINKED_PACKAGES = ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0")
+# Libraries the program links directly, and the programs of the web processes' sandbox: each
+# must be a dependency.
+LINKED_PACKAGES = ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "bubblewrap",
+                   "xdg-dbus-proxy")
 WAIT = 120  # seconds for the window or the exit on a loaded machine
 SUDO = [] if os.geteuid() == 0 else ["sudo"]
 APT = SUDO + ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "-y", "-q",
@@ -87,7 +89,7 @@ def static_checks(checks):
     fields = dict(re.findall(r"^(\S+): (.*)$", run("dpkg-deb", "-f", str(DEB)).stdout, re.M))
     depends = [d.split()[0] for d in fields.get("Depends", "").split(", ") if d]
     missing = [p for p in LINKED_PACKAGES if p not in depends]
-    checks.check(not missing, "the libraries the program links are its dependencies",
+    checks.check(not missing, "the libraries the program links and the sandbox programs are its dependencies",
                  f"Depends: {fields.get('Depends')!r}, missing {missing}")
     checks.check(fields.get("Version") == VERSION, "the package carries the project's version",
                  fields.get("Version", ""))

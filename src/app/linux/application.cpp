@@ -6,6 +6,7 @@
 #include "app/linux/known_folders.hpp"
 #include "app/linux/product_icons.hpp"
 #include "bridge/modules/event_module.hpp"
+#include "platform/linux/private_folder.hpp"
 #include "window/linux/webkit/web_context.hpp"
 
 namespace fendrel::app::gtk {
@@ -74,6 +75,7 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
         std::fprintf(stderr, "the product icon cannot be used: %s\n",
                      icons.error().message().c_str());
 
+    app->observe_events_ = std::move(hooks.observe_events);
     if (hooks.make_webviews)
         app->webviews_ =
             hooks.make_webviews(WebviewEnvironment{app->page_bridge_, shared_builtins});
@@ -103,7 +105,15 @@ void Application::on_activate(GApplication*, gpointer self) {
 }
 
 base::Result<void> Application::on_ready() {
-    auto lock = InstanceLock::acquire(window::gtk::web_data_folder(builtins_->settings.identifier));
+    // The browser's cookies, storage and cache are the user's alone, before the engine writes
+    // anything there.
+    const std::string& identifier = builtins_->settings.identifier;
+    for (const auto& folder :
+         {window::gtk::web_data_folder(identifier), window::gtk::web_cache_folder(identifier)}) {
+        if (auto made = platform::linux::make_private_folder(folder); !made)
+            return std::unexpected(setup_failure(made.error()));
+    }
+    auto lock = InstanceLock::acquire(window::gtk::web_data_folder(identifier));
     if (!lock)
         return std::unexpected(setup_failure(lock.error()));
     data_lock_ = std::move(*lock);
@@ -153,6 +163,8 @@ base::Result<std::shared_ptr<window::gtk::NativeWindow>> Application::create_win
 }
 
 bool Application::on_window_event(const std::string& label, const window::WindowEvent& event) {
+    if (observe_events_)
+        observe_events_(label, event);
     const std::string_view name = window::page_event_name(event);
     const auto& events = page_bridge_ ? page_bridge_->events() : nullptr;
 

@@ -34,6 +34,8 @@ struct WebviewEnvironment {
 // The parts start-up leaves to the web view layer. Absent hooks make no web view.
 struct ApplicationHooks {
     std::function<std::unique_ptr<window::WebviewFactory>(const WebviewEnvironment&)> make_webviews;
+    // Hears of every window event; a test build's observer, empty in the product.
+    std::function<void(const std::string& label, const window::WindowEvent& event)> observe_events;
 };
 
 class Application final : public window::WindowEventSink {
@@ -75,6 +77,7 @@ class Application final : public window::WindowEventSink {
     std::shared_ptr<window::gtk::WindowTable> windows_;
     std::shared_ptr<bridge::PageBridge> page_bridge_;
     std::unique_ptr<window::WebviewFactory> webviews_;
+    std::function<void(const std::string&, const window::WindowEvent&)> observe_events_;
     std::unique_ptr<window::gtk::DesktopThemeWatch> theme_;
     std::vector<window::gtk::GObjectRef<GdkPixbuf>> icons_;
     InstanceLock data_lock_;

@@ -1,6 +1,7 @@
 // The life of the shell on GTK and WebKitGTK.
 #include "app/shell.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/settings.hpp"
 #include "app/webview_handlers.hpp"
 #include "window/linux/webkit/webkit_factory.hpp"
+#include "window/window_events.hpp"
 
 namespace fendrel::app {
 namespace {
@@ -35,6 +37,26 @@ base::Result<BuiltIns> with_test_start_address(base::Result<BuiltIns> builtins) 
     for (window::WindowConfig& config : builtins->settings.application.windows)
         config.url = window::ExternalUrl{*url};
     return builtins;
+}
+
+// Test builds only: what the user would see and what pages would hear, one JSON line each, in
+// the file FENDREL_TEST_LOG names.
+void write_test_log(const nlohmann::json& line) {
+    static const std::optional<std::string> file = environment("FENDREL_TEST_LOG");
+    if (!file)
+        return;
+    if (std::FILE* log = std::fopen(file->c_str(), "a")) {
+        const std::string text =
+            line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fprintf(log, "%s\n", text.c_str());
+        std::fclose(log);
+    }
+}
+
+void log_window_event(const std::string& label, const window::WindowEvent& event) {
+    write_test_log({{"window", label},
+                    {"event", window::page_event_name(event)},
+                    {"payload", window::page_event_payload(event)}});
 }
 
 std::optional<window::gtk::WebContextSetup::TrustedCertificate> trusted_test_certificate(
@@ -69,6 +91,7 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const gtk::WebviewEnvironm
     };
 #if defined(FENDREL_TEST_HOOKS)
     setup.trusted_certificate = trusted_test_certificate(*env.builtins);
+    setup.notice_observer = [](std::string_view text) { write_test_log({{"notice", text}}); };
 #endif
     return std::make_unique<window::gtk::WebkitFactory>(std::move(setup));
 }
@@ -78,7 +101,12 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const gtk::WebviewEnvironm
 // A test build's executable may define this function itself, with the test hooks; the linker then
 // leaves this definition in the library.
 void run_shell() {
-    gtk::run_program(construct_settings, {.make_webviews = make_webviews});
+#if defined(FENDREL_TEST_HOOKS)
+    gtk::run_program(construct_settings,
+                     {.make_webviews = make_webviews, .observe_events = log_window_event});
+#else
+    gtk::run_program(construct_settings, {.make_webviews = make_webviews, .observe_events = {}});
+#endif
 }
 
 }  // namespace fendrel::app

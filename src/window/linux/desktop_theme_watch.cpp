@@ -14,6 +14,8 @@ constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
 constexpr std::string_view kAppearance = "org.freedesktop.appearance";
 constexpr std::string_view kColorScheme = "color-scheme";
 constexpr int kPortalTimeoutMs = 1000;
+constexpr const char* kPreferDark = "gtk-application-prefer-dark-theme";
+constexpr std::string_view kThemeName = "gtk-theme-name";
 
 // The portal wraps the value in one or two variants, depending on the call.
 std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
@@ -34,7 +36,7 @@ std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
 
 DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
     : changed_(std::move(changed)), settings_(gtk_settings_get_default()) {
-    read_toolkit_preference();
+    read_toolkit_preference(ToolkitSetting::both);
     if (settings_ != nullptr) {
         connect_signal(settings_, "notify::gtk-application-prefer-dark-theme", &on_toolkit_setting,
                        this);
@@ -72,16 +74,20 @@ void DesktopThemeWatch::read_portal() {
     g_variant_unref(reply);
 }
 
-void DesktopThemeWatch::read_toolkit_preference() {
+void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
     if (settings_ == nullptr)
         return;
-    gboolean prefers_dark = FALSE;
-    gchar* theme_name = nullptr;
-    g_object_get(settings_, "gtk-application-prefer-dark-theme", &prefers_dark, "gtk-theme-name",
-                 &theme_name, nullptr);
-    desktop_prefers_dark_ = prefers_dark != FALSE;
-    desktop_theme_name_ = theme_name != nullptr ? theme_name : "";
-    g_free(theme_name);
+    if (which != ToolkitSetting::theme_name) {
+        gboolean prefers_dark = FALSE;
+        g_object_get(settings_, kPreferDark, &prefers_dark, nullptr);
+        desktop_prefers_dark_ = prefers_dark != FALSE;
+    }
+    if (which != ToolkitSetting::prefers_dark) {
+        gchar* theme_name = nullptr;
+        g_object_get(settings_, kThemeName.data(), &theme_name, nullptr);
+        desktop_theme_name_ = theme_name != nullptr ? theme_name : "";
+        g_free(theme_name);
+    }
 }
 
 void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const char*, const char*,
@@ -100,11 +106,15 @@ void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const ch
     g_variant_unref(value);
 }
 
-void DesktopThemeWatch::on_toolkit_setting(GObject*, GParamSpec*, gpointer self) {
+void DesktopThemeWatch::on_toolkit_setting(GObject*, GParamSpec* property, gpointer self) {
     auto* watch = static_cast<DesktopThemeWatch*>(self);
     if (watch->writing_)
         return;
-    watch->read_toolkit_preference();
+    // Only the setting that changed is read again: the dark preference holds this watch's own
+    // write once it has made one, which says nothing of the desktop when its theme changes.
+    watch->read_toolkit_preference(std::string_view(g_param_spec_get_name(property)) == kThemeName
+                                       ? ToolkitSetting::theme_name
+                                       : ToolkitSetting::prefers_dark);
     watch->update();
 }
 
@@ -115,11 +125,11 @@ void DesktopThemeWatch::update() {
     // The engine's preferred colour scheme follows the toolkit's dark preference.
     if (settings_ != nullptr) {
         gboolean now = FALSE;
-        g_object_get(settings_, "gtk-application-prefer-dark-theme", &now, nullptr);
+        g_object_get(settings_, kPreferDark, &now, nullptr);
         const gboolean wanted = chosen == Theme::dark ? TRUE : FALSE;
         if (now != wanted) {
             writing_ = true;
-            g_object_set(settings_, "gtk-application-prefer-dark-theme", wanted, nullptr);
+            g_object_set(settings_, kPreferDark, wanted, nullptr);
             writing_ = false;
         }
     }

@@ -32,8 +32,10 @@ class DesktopThemeWatch {
                                  gpointer self);
     static void on_toolkit_setting(GObject* settings, GParamSpec* property, gpointer self);
 
+    enum class ToolkitSetting { prefers_dark, theme_name, both };
+
     void read_portal();
-    void read_toolkit_preference();
+    void read_toolkit_preference(ToolkitSetting which);
     void update();
 
     std::function<void(Theme)> changed_;

@@ -10,6 +10,9 @@ namespace fendrel::window::gtk {
 // else as soon as the loop gets to it.
 void run_on_main_thread(std::function<void()> task);
 
+// Runs `task` on the main loop once it is idle: after whatever it is handling now.
+void run_when_idle(std::function<void()> task);
+
 // Shares an engine object that belongs to the main thread: the last owner to let go releases it
 // there, whichever thread that owner is on.
 template <class T>

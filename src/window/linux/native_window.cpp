@@ -1,6 +1,8 @@
 #include "window/linux/native_window.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "window/linux/frame_extents.hpp"
 #include "window/min_max_size.hpp"
@@ -91,33 +93,47 @@ NativeWindow::~NativeWindow() {
 
 void NativeWindow::place(const WindowConfig& config) {
     GdkMonitor* monitor = primary_or_first(gdk_display_get_default());
-    LogicalSize size = limited_inner_size(config);
     const SizeLimits limits = size_limits_of(config);
     LogicalSize minimum{limits.min_width.value_or(0.0), limits.min_height.value_or(0.0)};
-    GdkRectangle work{0, 0, 0, 0};
+    // The toolkit works in logical pixels: placement sees the monitor at scale 1 in them.
+    std::optional<PlacementMonitor> placement_monitor;
+    FrameAllowance allowance;
     if (monitor != nullptr) {
+        GdkRectangle geometry{};
+        GdkRectangle work{};
+        gdk_monitor_get_geometry(monitor, &geometry);
         gdk_monitor_get_workarea(monitor, &work);
-        const LogicalSize available{static_cast<double>(work.width),
-                                    static_cast<double>(work.height)};
+        placement_monitor =
+            PlacementMonitor{physical_rect(geometry, 1), physical_rect(work, 1), 1.0};
+        // The frame is known before sizing, so that the framed window fits the work area.
+        if (config.decorations) {
+            const FrameExtents frame = frame_extents_before_mapping(window_);
+            allowance = {frame.left + frame.right, frame.top, frame.bottom};
+        }
+    }
+    const InitialPlacement placement = initial_placement(config, placement_monitor, allowance);
+    LogicalSize size = placement.inner_size;
+    if (placement_monitor) {
+        const PhysicalSize& work = placement_monitor->work_area.size;
+        const LogicalSize available{
+            std::max(0.0, static_cast<double>(work.width) - allowance.width),
+            std::max(0.0, static_cast<double>(work.height) - allowance.height - allowance.bottom)};
         size = restored_size_within(size, available);
         minimum = minimum_within(limits, available);
     }
-    const int width = static_cast<int>(std::lround(size.width));
-    const int height = static_cast<int>(std::lround(size.height));
-    gtk_window_set_default_size(window_, width, height);
+    gtk_window_set_default_size(window_, static_cast<int>(std::lround(size.width)),
+                                static_cast<int>(std::lround(size.height)));
     if (minimum.width > 0 || minimum.height > 0) {
         GdkGeometry geometry{};
         geometry.min_width = static_cast<int>(std::lround(minimum.width));
         geometry.min_height = static_cast<int>(std::lround(minimum.height));
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
-    if (config.center && monitor != nullptr) {
-        // The frame's top-left, so that the framed window (less its bottom border) is centred;
-        // the window manager keeps it as the restored place of the maximised window.
-        const FrameExtents frame = frame_extents_before_mapping(window_);
-        gtk_window_move(window_, work.x + (work.width - (width + frame.left + frame.right)) / 2,
-                        work.y + (work.height - (height + frame.top)) / 2);
-    }
+    // The frame's top-left, so that the framed window (less its bottom border) is centred; the
+    // window manager keeps it as the restored place of the maximised window.
+    if (placement.position)
+        gtk_window_move(window_, static_cast<int>(std::lround(placement.position->x)),
+                        static_cast<int>(std::lround(placement.position->y)));
 }
 
 void NativeWindow::connect_signals() {

@@ -41,6 +41,37 @@ TEST(DownloadPath, AnExistingFileIsNeverTheTarget) {
     EXPECT_EQ(unused_download_path(folder, "../../.profile", exists), folder / "profile");
 }
 
+TEST(DownloadPath, LongNamesAreCutToTheLimitKeepingTheirExtension) {
+    const std::filesystem::path folder = "/home/user/Downloads";
+    std::set<std::filesystem::path> taken;
+    auto exists = [&](const std::filesystem::path& path) { return taken.contains(path); };
+    const auto name_of = [&](std::string_view suggested) {
+        const auto path = unused_download_path(folder, suggested, exists);
+        EXPECT_TRUE(path) << suggested;
+        taken.insert(*path);
+        EXPECT_LE(path->filename().string().size(), kMaxFileNameBytes) << suggested;
+        return path->filename().string();
+    };
+
+    const std::string long_stem(300, 'x');
+    EXPECT_EQ(name_of(long_stem + ".pdf"), std::string(251, 'x') + ".pdf");
+    // The numbered copy is cut further, so that its number fits too.
+    EXPECT_EQ(name_of(long_stem + ".pdf"), std::string(247, 'x') + " (2).pdf");
+    // A character of several bytes is never split: "é" is two.
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += "\xC3\xA9";
+    EXPECT_EQ(name_of(accented + ".csv"), accented.substr(0, 250) + ".csv");
+    // An "extension" as long as a name is cut with it.
+    EXPECT_EQ(name_of("a." + long_stem), ("a." + long_stem).substr(0, 255));
+    // A name within the limit stays as it is.
+    EXPECT_EQ(name_of(std::string(251, 'y') + ".pdf"), std::string(251, 'y') + ".pdf");
+    // A smaller limit, as some file systems have.
+    const auto short_limit = unused_download_path(folder, long_stem + ".tar.gz", exists, 20);
+    ASSERT_TRUE(short_limit);
+    EXPECT_EQ(short_limit->filename().string(), std::string(17, 'x') + ".gz");
+}
+
 TEST(DownloadPath, GivesUpWhenEveryNumberIsTaken) {
     auto always = [](const std::filesystem::path&) { return true; };
     EXPECT_FALSE(unused_download_path("/tmp", "x.txt", always));

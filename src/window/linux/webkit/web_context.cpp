@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "window/download_path.hpp"
+#include "window/linux/webkit/downloads.hpp"
 #include "window/linux/webkit/scheme_request.hpp"
 #include "window/linux/webkit/webkit_webview.hpp"
 
@@ -48,6 +48,9 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
     context->context_ = GObjectRef<WebKitWebContext>::adopt(
         webkit_web_context_new_with_website_data_manager(context->data_manager_.get()));
     WebKitWebContext* engine = context->context_.get();
+    // Web processes run in the engine's sandbox, in namespaces of their own; it can only be
+    // turned on before the first of them starts.
+    webkit_web_context_set_sandbox_enabled(engine, TRUE);
 
     WebKitCookieManager* cookies =
         webkit_website_data_manager_get_cookie_manager(context->data_manager_.get());
@@ -55,12 +58,15 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine);
-    for (const std::string& name : setup.scheme_names) {
+    for (const auto& [name, reach] : setup.schemes) {
         webkit_web_context_register_uri_scheme(engine, name.c_str(), &on_scheme_request,
                                                context.get(), nullptr);
         // HTTPS pages call the request scheme: it must count as secure and answer CORS.
         webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+        // The engine then refuses to show or frame it in any other document, redirects included.
+        if (reach == SchemeReach::own_documents)
+            webkit_security_manager_register_uri_scheme_as_display_isolated(security, name.c_str());
     }
 
     if (setup.trusted_certificate) {
@@ -102,36 +108,8 @@ void WebContext::on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     scheme->handle(std::move(*http), scheme_answer(request));
 }
 
-void WebContext::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
-    webkit_download_set_allow_overwrite(download, FALSE);
-    connect_signal(download, "decide-destination", &on_decide_destination, self);
-}
-
-gboolean WebContext::on_decide_destination(WebKitDownload* download, const char* suggested,
-                                           gpointer) {
-    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    const std::filesystem::path folder =
-        downloads != nullptr ? std::filesystem::path(downloads)
-                             : std::filesystem::path(g_get_home_dir()) / "Downloads";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const auto target = unused_download_path(
-        folder, suggested != nullptr ? suggested : "", [](const std::filesystem::path& path) {
-            std::error_code error;
-            return std::filesystem::exists(path, error) || error;
-        });
-    if (!target) {
-        webkit_download_cancel(download);
-        return TRUE;
-    }
-    gchar* uri = g_filename_to_uri(target->c_str(), nullptr, nullptr);
-    if (uri == nullptr) {
-        webkit_download_cancel(download);
-        return TRUE;
-    }
-    webkit_download_set_destination(download, uri);
-    g_free(uri);
-    return TRUE;
+void WebContext::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    watch_download(download);
 }
 
 }  // namespace fendrel::window::gtk

@@ -9,6 +9,7 @@
 
 #include "base/error.hpp"
 #include "window/linux/gobject_ref.hpp"
+#include "window/webview_handlers.hpp"
 
 // The engine's context for one data folder: persistent cookies and storage, the shell's schemes
 // served by the web view that asked, TLS errors never bypassed, downloads into the user's
@@ -19,7 +20,11 @@ struct WebContextSetup {
     std::filesystem::path data_folder;
     std::filesystem::path cache_folder;
     // The shell's schemes, served to the web view each request comes from.
-    std::vector<std::string> scheme_names;
+    struct Scheme {
+        std::string name;
+        SchemeReach reach;
+    };
+    std::vector<Scheme> schemes;
     // A test build only: a certificate the engine trusts for one host.
     struct TrustedCertificate {
         std::filesystem::path pem_file;
@@ -44,8 +49,6 @@ class WebContext {
   private:
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
-    static gboolean on_decide_destination(WebKitDownload* download, const char* suggested,
-                                          gpointer self);
 
     GObjectRef<WebKitWebsiteDataManager> data_manager_;
     GObjectRef<WebKitWebContext> context_;

@@ -16,17 +16,18 @@ base::Result<std::shared_ptr<HostedWebview>> WebkitFactory::create(const Webview
         // The schemes are the engine context's, registered once, before any page loads.
         WebContextSetup context_setup{.data_folder = web_data_folder(setup_.identifier),
                                       .cache_folder = web_cache_folder(setup_.identifier),
-                                      .scheme_names = {},
+                                      .schemes = {},
                                       .trusted_certificate = setup_.trusted_certificate};
         for (const ShellScheme& scheme : handlers.schemes)
-            context_setup.scheme_names.push_back(scheme.name);
+            context_setup.schemes.push_back({scheme.name, scheme.reach});
         auto context = WebContext::create(context_setup);
         if (!context)
             return std::unexpected(context.error());
         context_ = std::move(*context);
     }
     auto webview = WebkitWebview::create(*context_, request, std::move(handlers),
-                                         custom_scheme_navigation_address(request.config.url));
+                                         custom_scheme_navigation_address(request.config.url),
+                                         setup_.notice_observer);
     if (!webview)
         return std::unexpected(webview.error());
     return std::shared_ptr<HostedWebview>(std::move(*webview));

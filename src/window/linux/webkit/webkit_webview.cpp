@@ -6,6 +6,7 @@
 #include "base/url.hpp"
 #include "window/linux/main_thread.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
+#include "window/navigation_guard.hpp"
 
 namespace fendrel::window::gtk {
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr const char* kSelfKey = "fendrel-webview";
 constexpr const char* kMessageHandler = "ipc";
+// Enough to find the navigation behind a download among those of the page's frames.
+constexpr std::size_t kRecentNavigations = 32;
 
 void add_document_start_script(WebKitUserContentManager* content, const std::string& text) {
     WebKitUserScript* script =
@@ -52,6 +55,44 @@ MessageReply reply_to_frame(WebKitScriptMessageReply* reply, JSCContext* context
     };
 }
 
+// A drag that starts in this program is the page's own (text or an image moved inside it);
+// anything from another program is the shell's.
+bool from_another_program(GdkDragContext* context) {
+    return gtk_drag_get_source_widget(context) == nullptr;
+}
+
+GdkAtom uri_list_target() {
+    return gdk_atom_intern_static_string("text/uri-list");
+}
+
+bool offers_uri_list(GdkDragContext* context) {
+    for (GList* target = gdk_drag_context_list_targets(context); target != nullptr;
+         target = target->next) {
+        if (GDK_POINTER_TO_ATOM(target->data) == uri_list_target())
+            return true;
+    }
+    return false;
+}
+
+PhysicalPosition physical_position(GtkWidget* widget, gint x, gint y) {
+    const int scale = gtk_widget_get_scale_factor(widget);
+    return {x * scale, y * scale};
+}
+
+// The local files a URI list names; other addresses are left out.
+std::vector<std::filesystem::path> dragged_files(GtkSelectionData* data) {
+    std::vector<std::filesystem::path> paths;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+        if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
+            paths.emplace_back(file);
+            g_free(file);
+        }
+    }
+    g_strfreev(uris);
+    return paths;
+}
+
 // The serialised origin of the page, for naming the site in a question to the user.
 std::string site_of(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -66,7 +107,8 @@ std::string site_of(WebKitWebView* view) {
 base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& context,
                                                                    const WebviewRequest& request,
                                                                    WebviewHandlers handlers,
-                                                                   const std::string& address) {
+                                                                   const std::string& address,
+                                                                   NoticeObserver notice_observer) {
     const std::shared_ptr<WebviewHost> host = request.host.lock();
     if (!host)
         return std::unexpected(base::Error("the window of the web view is gone"));
@@ -95,8 +137,14 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     g_object_set_data(G_OBJECT(webview->view_.get()), kSelfKey, webview.get());
     webview->connect_signals();
 
+    // The view fills the window; notices lie over its bottom edge.
     GtkWidget* widget = GTK_WIDGET(webview->view_.get());
-    gtk_container_add(GTK_CONTAINER(host->native_handle()), widget);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), widget);
+    gtk_container_add(GTK_CONTAINER(host->native_handle()), overlay);
+    webview->notices_ =
+        std::make_unique<NoticeBar>(GTK_OVERLAY(overlay), std::move(notice_observer));
+    gtk_widget_show(overlay);
     gtk_widget_show(widget);
     gtk_widget_grab_focus(widget);
     webkit_web_view_load_uri(webview->view_.get(), address.c_str());
@@ -140,7 +188,35 @@ void WebkitWebview::connect_signals() {
     connect_signal(view, "permission-request", &on_permission, this);
     connect_signal(view, "load-changed", &on_load_changed, this);
     connect_signal(view, "close", &on_close, this);
+    // Before the engine's own handlers: a drag from another program never reaches the page.
+    connect_signal(view, "drag-motion", &on_drag_motion, this);
+    connect_signal(view, "drag-leave", &on_drag_leave, this);
+    connect_signal(view, "drag-drop", &on_drag_drop, this);
+    connect_signal(view, "drag-data-received", &on_drag_data, this);
     connect_signal(view, "destroy", &on_destroy, this);
+}
+
+GtkWindow* WebkitWebview::toplevel() const {
+    const std::shared_ptr<WebviewHost> host = host_.lock();
+    return host ? static_cast<GtkWindow*>(host->native_handle()) : nullptr;
+}
+
+std::string WebkitWebview::site() const {
+    return site_of(view_.get());
+}
+
+bool WebkitWebview::started_by_user(std::string_view address) const {
+    for (auto it = recent_navigations_.rbegin(); it != recent_navigations_.rend(); ++it) {
+        if (it->address == address)
+            return it->by_user;
+    }
+    return false;
+}
+
+void WebkitWebview::show_notice(const std::string& text,
+                                std::optional<std::filesystem::path> folder) {
+    if (notices_ && !destroyed_)
+        notices_->show(text, std::move(folder));
 }
 
 PhysicalSize WebkitWebview::size() const {
@@ -198,13 +274,28 @@ gboolean WebkitWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !webview->handlers_.navigation)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // An address that is not a URL is allowed without asking.
-    if (uri == nullptr || !base::Url::parse(uri) || webview->handlers_.navigation(uri))
+    if (uri == nullptr)
+        return FALSE;
+    // Remembered for the downloads a navigation may turn into.
+    webview->recent_navigations_.push_back(
+        {uri, webkit_navigation_action_is_user_gesture(action) != FALSE});
+    if (webview->recent_navigations_.size() > kRecentNavigations)
+        webview->recent_navigations_.pop_front();
+    const auto target = base::Url::parse(uri);
+    if (!target)
+        return FALSE;
+    // Redirects come here too, with the view already showing their target: the scheme of the
+    // committed document says who is navigating.
+    const bool allowed =
+        navigation_allowed(*target, webview->committed_scheme_, webview->handlers_.schemes) &&
+        (!webview->handlers_.navigation || webview->handlers_.navigation(uri));
+    if (allowed)
         return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -227,11 +318,17 @@ gboolean WebkitWebview::on_permission(WebKitWebView* view, WebKitPermissionReque
 
 void WebkitWebview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
-    if (!webview->handlers_.page_load)
-        return;
     if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED)
         return;
     const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // From here the view's address is the document's own, until the next load starts.
+        const auto committed = base::Url::parse(uri != nullptr ? uri : "");
+        webview->committed_scheme_ = committed ? std::string(committed->scheme()) : std::string();
+        webview->download_gate_.new_document();
+    }
+    if (!webview->handlers_.page_load)
+        return;
     webview->handlers_.page_load(uri != nullptr ? uri : "", event == WEBKIT_LOAD_FINISHED);
 }
 
@@ -240,8 +337,89 @@ void WebkitWebview::on_close(WebKitWebView* view, gpointer) {
     gtk_widget_destroy(GTK_WIDGET(view));
 }
 
+void WebkitWebview::report_drag(const FileDrag::Step& step, GtkWidget* widget,
+                                GdkDragContext* context, guint time) {
+    if (step.request_data)
+        gtk_drag_get_data(widget, context, uri_list_target(), time);
+    const std::shared_ptr<WebviewHost> host = host_.lock();
+    for (const WindowEvent& event : step.events) {
+        if (host)
+            host->report(event);
+        if (std::holds_alternative<DragDropped>(event)) {
+            drop_awaits_data_ = false;
+            gtk_drag_finish(context, TRUE, FALSE, time);
+        }
+    }
+}
+
+gboolean WebkitWebview::on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                       guint time, gpointer self) {
+    if (!from_another_program(context))
+        return FALSE;
+    auto* webview = static_cast<WebkitWebview*>(self);
+    if (!offers_uri_list(context) || webview->drag_.refused()) {
+        gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+        return TRUE;
+    }
+    webview->report_drag(webview->drag_.motion(physical_position(widget, x, y)), widget, context,
+                         time);
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    return TRUE;
+}
+
+void WebkitWebview::on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint,
+                                  gpointer self) {
+    if (!from_another_program(context))
+        return;
+    g_signal_stop_emission_by_name(widget, "drag-leave");
+    auto* webview = static_cast<WebkitWebview*>(self);
+    webview->drag_.leave();
+    // The toolkit also leaves just before a drop: only once it has done its part is it known
+    // whether the drag left or dropped.
+    run_when_idle([weak = webview->weak_from_this()] {
+        if (const auto left = weak.lock()) {
+            const FileDrag::Step step = left->drag_.settle();
+            if (const std::shared_ptr<WebviewHost> host = left->host_.lock())
+                for (const WindowEvent& event : step.events)
+                    host->report(event);
+        }
+    });
+}
+
+gboolean WebkitWebview::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                     guint time, gpointer self) {
+    if (!from_another_program(context))
+        return FALSE;
+    auto* webview = static_cast<WebkitWebview*>(self);
+    if (!offers_uri_list(context) || webview->drag_.refused()) {
+        if (webview->drag_.refused())
+            webview->drag_.drop(physical_position(widget, x, y));  // ends the refused drag
+        gtk_drag_finish(context, FALSE, FALSE, time);
+        return TRUE;
+    }
+    webview->drop_awaits_data_ = true;
+    webview->report_drag(webview->drag_.drop(physical_position(widget, x, y)), widget, context,
+                         time);
+    return TRUE;
+}
+
+void WebkitWebview::on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                 GtkSelectionData* data, guint, guint time, gpointer self) {
+    if (!from_another_program(context))
+        return;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+    auto* webview = static_cast<WebkitWebview*>(self);
+    webview->report_drag(webview->drag_.data(dragged_files(data)), widget, context, time);
+    // A drop whose data named no file ends without one.
+    if (webview->drop_awaits_data_) {
+        webview->drop_awaits_data_ = false;
+        gtk_drag_finish(context, FALSE, FALSE, time);
+    }
+}
+
 void WebkitWebview::on_destroy(GtkWidget*, gpointer self) {
-    static_cast<WebkitWebview*>(self)->destroyed_ = true;
+    auto* webview = static_cast<WebkitWebview*>(self);
+    webview->destroyed_ = true;
 }
 
 }  // namespace fendrel::window::gtk

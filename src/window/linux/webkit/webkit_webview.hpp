@@ -2,12 +2,18 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.hpp"
+#include "window/download_gate.hpp"
+#include "window/file_drag.hpp"
 #include "window/linux/gobject_ref.hpp"
+#include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/web_context.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
@@ -26,7 +32,8 @@ class WebkitWebview final : public HostedWebview,
     static base::Result<std::shared_ptr<WebkitWebview>> create(WebContext& context,
                                                                const WebviewRequest& request,
                                                                WebviewHandlers handlers,
-                                                               const std::string& address);
+                                                               const std::string& address,
+                                                               NoticeObserver notice_observer);
 
     WebkitWebview(Private, std::string label, std::string window_label, WebviewHandlers handlers,
                   std::weak_ptr<WebviewHost> host);
@@ -39,6 +46,14 @@ class WebkitWebview final : public HostedWebview,
     // The shell scheme of that name, or null.
     const ShellScheme* scheme(std::string_view name) const;
     WebKitWebView* view() const { return view_.get(); }
+    // The window the view is in, for questions put to the user; null once it is gone.
+    GtkWindow* toplevel() const;
+    // The serialised origin of the page shown, for naming the site to the user.
+    std::string site() const;
+    // Whether a user's action started the latest navigation to `address` (a download's too).
+    bool started_by_user(std::string_view address) const;
+    DownloadGate& download_gate() { return download_gate_; }
+    void show_notice(const std::string& text, std::optional<std::filesystem::path> folder);
 
     std::string label() const override { return label_; }
     std::string window_label() const override { return window_label_; }
@@ -58,6 +73,18 @@ class WebkitWebview final : public HostedWebview,
     static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
+    static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                   guint time, gpointer self);
+    static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint time,
+                              gpointer self);
+    static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                 guint time, gpointer self);
+    static void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                             GtkSelectionData* data, guint info, guint time, gpointer self);
+
+    // Reports a step of a file drag as the window's events.
+    void report_drag(const FileDrag::Step& step, GtkWidget* widget, GdkDragContext* context,
+                     guint time);
     static void on_destroy(GtkWidget*, gpointer self);
 
     std::string label_;
@@ -66,6 +93,19 @@ class WebkitWebview final : public HostedWebview,
     std::weak_ptr<WebviewHost> host_;
     GObjectRef<WebKitUserContentManager> content_;
     GObjectRef<WebKitWebView> view_;
+    // The scheme of the document the view shows; none before the first one commits.
+    std::optional<std::string> committed_scheme_;
+    // The latest navigations, newest last, and whether a user's action started each.
+    struct Navigation {
+        std::string address;
+        bool by_user;
+    };
+    std::deque<Navigation> recent_navigations_;
+    DownloadGate download_gate_;
+    std::unique_ptr<NoticeBar> notices_;
+    // Files dragged in from other programs; the drop waiting for its data, if any.
+    FileDrag drag_;
+    bool drop_awaits_data_ = false;
     bool destroyed_ = false;
 };
 
