@@ -16,6 +16,7 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev        # the Linux build
     bubblewrap xdg-dbus-proxy                 # the engine's sandbox for web processes
     openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
+    xsettingsd                                # the desktop's theme without a portal, in its tests
     dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
 )
 

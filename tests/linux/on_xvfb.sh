@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X screen with a window manager, so that maximising, restoring and
-# the minimum size of windows are real.
+# the minimum size of windows are real. FENDREL_SCREEN sets the screen (default 1920x1080x24).
 #   tests/linux/on_xvfb.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ -z "${FENDREL_ON_XVFB:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+    exec xvfb-run -a -s "-screen 0 ${FENDREL_SCREEN:-1920x1080x24} -dpi 96" \
         env FENDREL_ON_XVFB=1 bash "${BASH_SOURCE[0]}" "$@"
 fi
 # No accessibility bus on a test screen: GTK would look for one.

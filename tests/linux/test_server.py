@@ -1,6 +1,10 @@
 """A local stand-in of the hosted application for end-to-end runs of the shell: `/login` over
 HTTPS with a certificate made for this run, the checking page's script, and `/report`, where the
-page posts what it saw. The access log holds request lines and headers, never bodies."""
+page posts what it saw. The access log holds request lines and headers, never bodies.
+
+For the runs of hostile pages it also serves `/hostile` and `/frame` (the latter on a second
+port too: another origin), redirects to the shell's own schemes, downloads under any name, and
+`/poll`, from which a page takes the harness's next instruction."""
 import http.server
 import json
 import pathlib
@@ -9,11 +13,21 @@ import ssl
 import subprocess
 import threading
 import time
+import urllib.parse
 
 PAGES = pathlib.Path(__file__).resolve().parent / "pages"
 HOST = "127.0.0.1"
 # Addresses a new window would load; the page points its new-window attempts here.
 POPUP_PATHS = ("/popup-link", "/popup-open")
+# Pages the server fills in with the page configuration, and the scripts they load.
+HTML_PAGES = {"/login": None, "/hostile": "hostile.html", "/frame": "frame.html"}
+SCRIPTS = ("/login.js", "/hostile.js", "/frame.js")
+# Where the redirects aimed at the shell's own schemes lead ({report}: this server's report
+# address, which the shell's own page would report to if it were ever shown).
+REDIRECTS = {"/redirect-to-sorel": "sorel://localhost/local.html?report={report}",
+             "/redirect-to-ipc": "ipc://localhost/plugin%3Aapp%7Cversion"}
+# The redirects answer after this long, so that the old document keeps running for a while.
+REDIRECT_DELAY = 0.3
 
 
 def make_certificate(directory, host=HOST):
@@ -29,7 +43,8 @@ def make_certificate(directory, host=HOST):
 
 
 class TestServer:
-    def __init__(self, directory, *, port=0, page="login.html", page_config=None):
+    def __init__(self, directory, *, port=0, page="login.html", page_config=None,
+                 second_origin=False):
         self.directory = pathlib.Path(directory)
         self.cert, self.key = make_certificate(self.directory)
         self.log_path = self.directory / "server.log"
@@ -39,6 +54,7 @@ class TestServer:
                                 popups=list(POPUP_PATHS))
         self._reports = []
         self._requests = []
+        self._instructions = []
         self._changed = threading.Condition()
         self._log = open(self.log_path, "a", encoding="utf-8")
         handler = type("Handler", (_Handler,), {"server_state": self})
@@ -47,20 +63,44 @@ class TestServer:
         context.load_cert_chain(self.cert, self.key)
         self._httpd.socket = context.wrap_socket(self._httpd.socket, server_side=True)
         self.port = self._httpd.server_address[1]
-        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        self._servers = [self._httpd]
+        # The same site on another port: a document of another origin, as a frame would be.
+        self.other_port = None
+        if second_origin:
+            other = http.server.ThreadingHTTPServer((HOST, 0), handler)
+            other.socket = context.wrap_socket(other.socket, server_side=True)
+            self.other_port = other.server_address[1]
+            self._servers.append(other)
+        self._threads = [threading.Thread(target=s.serve_forever, daemon=True)
+                         for s in self._servers]
 
     @property
     def login_url(self):
         return f"https://{HOST}:{self.port}/login"
 
+    def url(self, path, *, other_origin=False):
+        return f"https://{HOST}:{self.other_port if other_origin else self.port}{path}"
+
     def __enter__(self):
-        self._thread.start()
+        for thread in self._threads:
+            thread.start()
         return self
 
     def __exit__(self, *exc):
-        self._httpd.shutdown()
-        self._httpd.server_close()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
         self._log.close()
+
+    # Instructions for a page that polls.
+
+    def instruct(self, **instruction):
+        with self._changed:
+            self._instructions.append(instruction)
+
+    def next_instruction(self):
+        with self._changed:
+            return self._instructions.pop(0) if self._instructions else {}
 
     # What the page and the shell did.
 
@@ -81,6 +121,11 @@ class TestServer:
     def requests(self, path=None):
         with self._changed:
             return [r for r in self._requests if path is None or r[1].split("?")[0] == path]
+
+    def reports(self, *, after=0):
+        """The page's reports since the mark, as {"kind", "data"} objects."""
+        with self._changed:
+            return list(self._reports[after:])
 
     def mark(self):
         """A position in the report list: wait_report(after=mark) sees only later reports."""
@@ -131,12 +176,23 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         state = self.server_state
         state.record_request("GET", self.path, self.headers)
         path = self.path.split("?")[0]
-        if path == "/login":
-            html = (PAGES / state.page).read_text(encoding="utf-8")
+        if path in HTML_PAGES:
+            html = (PAGES / (HTML_PAGES[path] or state.page)).read_text(encoding="utf-8")
             config = json.dumps(state.page_config).replace("</", "<\\/")
             self._send(200, html.replace("__PAGE_CONFIG__", config).encode(),
                        "text/html; charset=utf-8")
-        elif path in ("/login.js", "/demo.css"):
+        elif path in REDIRECTS:
+            time.sleep(REDIRECT_DELAY)
+            report = urllib.parse.quote(state.url("/report"), safe="")
+            self._send(302, headers=[("Location", REDIRECTS[path].replace("{report}", report))])
+        elif path.startswith("/download/"):
+            name = urllib.parse.unquote(path[len("/download/"):])
+            quoted = urllib.parse.quote(name)
+            self._send(200, b"downloaded by the test\n", "application/octet-stream",
+                       [("Content-Disposition", f"attachment; filename*=UTF-8''{quoted}")])
+        elif path == "/poll":
+            self._send(200, json.dumps(state.next_instruction()).encode(), "application/json")
+        elif path in SCRIPTS or path == "/demo.css":
             kind = "text/javascript" if path.endswith(".js") else "text/css"
             self._send(200, (PAGES / path[1:]).read_bytes(), f"{kind}; charset=utf-8")
         elif path in POPUP_PATHS:

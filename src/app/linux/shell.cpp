@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/linux/startup.hpp"
 #include "app/settings.hpp"
 #include "app/webview_handlers.hpp"
+#include "bridge/names.hpp"
 #include "window/linux/webkit/webkit_factory.hpp"
 #include "window/window_events.hpp"
 
@@ -18,7 +21,8 @@ namespace fendrel::app {
 namespace {
 
 #if defined(FENDREL_TEST_HOOKS)
-// Test builds only: another start address, and a certificate the engine trusts for its host.
+// Test builds only: another start address, a page of the shell's own content, a certificate the
+// engine trusts for one host, and a log of what the user would see and the shell would hear.
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0')
@@ -36,6 +40,19 @@ base::Result<BuiltIns> with_test_start_address(base::Result<BuiltIns> builtins) 
             base::Error("FENDREL_TEST_START_URL is not a URL: " + url.error().message()));
     for (window::WindowConfig& config : builtins->settings.application.windows)
         config.url = window::ExternalUrl{*url};
+    return builtins;
+}
+
+// The file FENDREL_TEST_CONTENT_PAGE names, served as sorel://localhost/local.html.
+base::Result<BuiltIns> with_test_content_page(base::Result<BuiltIns> builtins) {
+    const auto file = environment("FENDREL_TEST_CONTENT_PAGE");
+    if (!builtins || !file)
+        return builtins;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in)
+        return std::unexpected(base::Error("FENDREL_TEST_CONTENT_PAGE cannot be read: " + *file));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    builtins->assets.add("local.html", {base::Bytes(text.begin(), text.end()), "text/html"});
     return builtins;
 }
 
@@ -64,18 +81,36 @@ std::optional<window::gtk::WebContextSetup::TrustedCertificate> trusted_test_cer
     const auto file = environment("FENDREL_TEST_TRUST_CERT");
     if (!file || builtins.settings.application.windows.empty())
         return std::nullopt;
+    if (const auto host = environment("FENDREL_TEST_TRUST_HOST"))
+        return window::gtk::WebContextSetup::TrustedCertificate{*file, *host};
     const auto* external =
         std::get_if<window::ExternalUrl>(&builtins.settings.application.windows.front().url);
     if (external == nullptr)
         return std::nullopt;
     return window::gtk::WebContextSetup::TrustedCertificate{*file, external->url.hostname()};
 }
+
+// Each request on the request scheme is logged with the Origin the engine gave it.
+window::WebviewHandlers with_logged_origins(window::WebviewHandlers handlers) {
+    for (window::ShellScheme& scheme : handlers.schemes) {
+        if (scheme.name != bridge::kRequestSchemeName)
+            continue;
+        scheme.handle = [handle = std::move(scheme.handle)](base::HttpRequest request,
+                                                            window::SchemeAnswer answer) {
+            write_test_log({{"scheme", request.url},
+                            {"method", request.method},
+                            {"origin", request.headers.get("Origin").value_or("")}});
+            handle(std::move(request), std::move(answer));
+        };
+    }
+    return handlers;
+}
 #endif
 
 base::Result<BuiltIns> construct_settings() {
     auto builtins = construct_builtins(gtk::load_default_window_icon);
 #if defined(FENDREL_TEST_HOOKS)
-    builtins = with_test_start_address(std::move(builtins));
+    builtins = with_test_content_page(with_test_start_address(std::move(builtins)));
 #endif
     return builtins;
 }
@@ -86,8 +121,12 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const gtk::WebviewEnvironm
     setup.identifier = env.builtins->settings.identifier;
     setup.handlers_for = [bridge = env.bridge](const std::string& window_label,
                                                const std::string& webview_label) {
-        return webview_handlers(*bridge, window_label, webview_label,
-                                bridge::ContentProtocol::http);
+        auto handlers =
+            webview_handlers(*bridge, window_label, webview_label, bridge::ContentProtocol::http);
+#if defined(FENDREL_TEST_HOOKS)
+        handlers = with_logged_origins(std::move(handlers));
+#endif
+        return handlers;
     };
 #if defined(FENDREL_TEST_HOOKS)
     setup.trusted_certificate = trusted_test_certificate(*env.builtins);

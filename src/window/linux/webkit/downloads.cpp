@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "window/download_gate.hpp"
@@ -28,10 +29,16 @@ std::filesystem::path download_folder() {
                                 : std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
+// The engine writes a download under its name with this added until it is complete.
+constexpr std::string_view kEngineTemporarySuffix = ".wkdownload";
+
+// The longest name a download may have in `folder`, its temporary name included.
 std::size_t name_limit(const std::filesystem::path& folder) {
     const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? std::min(kMaxFileNameBytes, static_cast<std::size_t>(limit))
-                     : kMaxFileNameBytes;
+    const std::size_t folder_limit =
+        limit > 0 ? std::min(kMaxFileNameBytes, static_cast<std::size_t>(limit))
+                  : kMaxFileNameBytes;
+    return folder_limit - kEngineTemporarySuffix.size();
 }
 
 std::optional<std::filesystem::path> target_of(WebKitDownload* download) {
