@@ -71,8 +71,8 @@ static gboolean reserve_bottom(GtkWidget* window, GdkEvent* event, gpointer heig
     long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
     Display* display = GDK_WINDOW_XDISPLAY(gdk);
     Window xid = GDK_WINDOW_XID(gdk);
-    XChangeProperty(display, xid, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False),
-                    XA_CARDINAL, 32, PropModeReplace, (unsigned char*)strut, 12);
+    XChangeProperty(display, xid, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL,
+                    32, PropModeReplace, (unsigned char*)strut, 12);
     XChangeProperty(display, xid, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                     PropModeReplace, (unsigned char*)strut, 4);
     XFlush(display);
