@@ -159,6 +159,12 @@ def main():
             hints = xprop(window, "WM_NORMAL_HINTS")
             expect("minimum size: 1024 by 640" in hints, f"minimum size: {hints}")
 
+            # The page's download started without the user: the question is answered with allow.
+            question = wait_for("the download question",
+                                lambda: x_windows_named(r"Download files\?"))[0]
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(question), "key", "alt+a"],
+                           check=True)
+
             # The question is dismissed, which refuses the permission (PERMISSION_DENIED is 1).
             wait_for("the permission question", lambda: x_windows_named("Permission request"))
             subprocess.run(["wmctrl", "-c", "Permission request"], check=True)

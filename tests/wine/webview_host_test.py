@@ -308,6 +308,37 @@ class FailuresThatEndNothing(unittest.TestCase):
         self.assertIn("(HRESULT 0x80004005)", run.stderr)
 
 
+class PageLimits(unittest.TestCase):
+    """A body and a message over the 64 MiB limit are refused, and the shell keeps answering."""
+
+    LIMIT = 64 * 1024 * 1024
+
+    def test_over_the_limit_is_refused_and_the_shell_keeps_answering(self):
+        message = json.dumps({"cmd": "plugin:app|version", "callback": 1, "error": 2,
+                              "payload": "", "__SOREL_INVOKE_KEY__": "$INVOKE_KEY"})
+        oversized = message.replace('"payload": ""',
+                                    '"payload": "' + "x" * (self.LIMIT + 1 - len(message)) + '"')
+        self.assertEqual(len(oversized), self.LIMIT + 1)
+        run = Run([
+            dict(ipc_request("plugin:app|version", body="x" * (self.LIMIT + 1)),
+                 uri="http://ipc.localhost/over"),
+            {"event": "WebMessageReceived", "source": REMOTE_PAGE + "/login",
+             "message": oversized},
+            dict(ipc_request("plugin:app|version"), uri="http://ipc.localhost/after"),
+            {"event": "CloseWindow"},
+        ])
+        self.assertEqual(run.exit_code, 0, run.stderr)
+        answers = {c["uri"]: c["response"] for c in run.named("event:WebResourceRequested")}
+        over = answers["http://ipc.localhost/over"]
+        self.assertEqual((over["status"], over["body"]), (413, "request body too large"))
+        self.assertIn("Access-Control-Allow-Origin: *", over["headers"])
+        self.assertEqual(json.loads(answers["http://ipc.localhost/after"]["body"]),
+                         "Command plugin:app|version not allowed by ACL")
+        self.assertEqual(run.stderr, f"a page message of {self.LIMIT + 1} bytes was dropped: "
+                                     f"the limit is {self.LIMIT} bytes\n")
+        self.assertEqual(run.named("ICoreWebView2::ExecuteScript"), [])
+
+
 class WindowStates(unittest.TestCase):
     def test_web_view_covers_the_client_area_in_every_state_but_minimised(self):
         minimize, maximize, restore = 6, 3, 9
