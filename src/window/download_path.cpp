@@ -20,6 +20,11 @@ std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
     return text.substr(0, end);
 }
 
+// The name is UTF-8 on every system (a narrow path would take the system's code page instead).
+std::filesystem::path utf8_path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 // stem + middle + extension in at most `max` bytes, the stem cut as far as needed (and no
 // shorter than one character, or the extension is cut too).
 std::string fitted(std::string_view stem, std::string_view middle, std::string_view extension,
@@ -67,16 +72,16 @@ std::optional<std::filesystem::path> unused_download_path(
     const std::filesystem::path& folder, std::string_view suggested,
     const std::function<bool(const std::filesystem::path&)>& exists, std::size_t max_name_bytes) {
     const std::string name = safe_download_name(suggested);
-    // "report.tar.gz" keeps ".gz" as its extension; good enough for a cut or numbered copy.
-    const std::filesystem::path as_path(name);
-    const std::string stem = as_path.stem().string();
-    const std::string extension = as_path.extension().string();
-    const std::filesystem::path first = folder / fitted(stem, "", extension, max_name_bytes);
-    if (!exists(first))
-        return first;
-    for (int n = 2; n <= kMaxNumberedTries; ++n) {
-        const std::string middle = " (" + std::to_string(n) + ")";
-        std::filesystem::path candidate = folder / fitted(stem, middle, extension, max_name_bytes);
+    // "report.tar.gz" keeps ".gz" as its extension; good enough for a cut or numbered copy. The
+    // safe name starts with no dot, so any dot after its first character begins one.
+    const std::size_t dot = name.rfind('.');
+    const std::string_view stem = std::string_view(name).substr(0, dot);
+    const std::string_view extension =
+        dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
+    for (int n = 1; n <= kMaxNumberedTries; ++n) {
+        const std::string middle = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
+        std::filesystem::path candidate =
+            folder / utf8_path(fitted(stem, middle, extension, max_name_bytes));
         if (!exists(candidate))
             return candidate;
     }

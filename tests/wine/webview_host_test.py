@@ -333,7 +333,7 @@ class PageLimits(unittest.TestCase):
         self.assertEqual((over["status"], over["body"]), (413, "request body too large"))
         self.assertIn("Access-Control-Allow-Origin: *", over["headers"])
         self.assertEqual(json.loads(answers["http://ipc.localhost/after"]["body"]),
-                         "Command plugin:app|version not allowed by ACL")
+                         "Command after not allowed by ACL")
         self.assertEqual(run.stderr, f"a page message of {self.LIMIT + 1} bytes was dropped: "
                                      f"the limit is {self.LIMIT} bytes\n")
         self.assertEqual(run.named("ICoreWebView2::ExecuteScript"), [])

@@ -49,8 +49,9 @@ TEST(DownloadPath, LongNamesAreCutToTheLimitKeepingTheirExtension) {
         const auto path = unused_download_path(folder, suggested, exists);
         EXPECT_TRUE(path) << suggested;
         taken.insert(*path);
-        EXPECT_LE(path->filename().string().size(), kMaxFileNameBytes) << suggested;
-        return path->filename().string();
+        const std::u8string name = path->filename().u8string();
+        EXPECT_LE(name.size(), kMaxFileNameBytes) << suggested;
+        return std::string(name.begin(), name.end());
     };
 
     const std::string long_stem(300, 'x');
@@ -69,7 +70,7 @@ TEST(DownloadPath, LongNamesAreCutToTheLimitKeepingTheirExtension) {
     // A smaller limit, as some file systems have.
     const auto short_limit = unused_download_path(folder, long_stem + ".tar.gz", exists, 20);
     ASSERT_TRUE(short_limit);
-    EXPECT_EQ(short_limit->filename().string(), std::string(17, 'x') + ".gz");
+    EXPECT_EQ(short_limit->filename(), std::string(17, 'x') + ".gz");
 }
 
 TEST(DownloadPath, GivesUpWhenEveryNumberIsTaken) {
