@@ -4,11 +4,13 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL
     SYSTEM)
-if(WIN32)
-    foreach(_gt gtest gtest_main gmock gmock_main)
+foreach(_gt gtest gtest_main gmock gmock_main)
+    # Built like the tests that use it (tests/CMakeLists.txt says why).
+    target_compile_options(${_gt} PRIVATE -O0 -g1)
+    if(WIN32)
         target_link_options(${_gt} INTERFACE -static -static-libgcc -static-libstdc++)
-    endforeach()
-endif()
+    endif()
+endforeach()
 
 # nlohmann/json (header-only, Debian's nlohmann-json3-dev). The cross build gets a folder that
 # holds only this library, so that no other host header leaks into a Windows compile.

@@ -334,8 +334,9 @@ class PageLimits(unittest.TestCase):
         self.assertIn("Access-Control-Allow-Origin: *", over["headers"])
         self.assertEqual(json.loads(answers["http://ipc.localhost/after"]["body"]),
                          "Command after not allowed by ACL")
-        self.assertEqual(run.stderr, f"a page message of {self.LIMIT + 1} bytes was dropped: "
-                                     f"the limit is {self.LIMIT} bytes\n")
+        # The stand-in puts the 20-character key in place of "$INVOKE_KEY": 9 more.
+        self.assertEqual(run.stderr.strip(), f"a page message of {self.LIMIT + 10} bytes was "
+                                             f"dropped: the limit is {self.LIMIT} bytes")
         self.assertEqual(run.named("ICoreWebView2::ExecuteScript"), [])
 
 
