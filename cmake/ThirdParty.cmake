@@ -6,7 +6,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/third_party/googletest 
     SYSTEM)
 foreach(_gt gtest gtest_main gmock gmock_main)
     # Built like the tests that use it (tests/CMakeLists.txt says why).
-    target_compile_options(${_gt} PRIVATE -O0 -g1)
+    target_compile_options(${_gt} PRIVATE -Og -g1)
     if(WIN32)
         target_link_options(${_gt} INTERFACE -static -static-libgcc -static-libstdc++)
     endif()

@@ -159,17 +159,17 @@ def main():
             hints = xprop(window, "WM_NORMAL_HINTS")
             expect("minimum size: 1024 by 640" in hints, f"minimum size: {hints}")
 
-            # The page's download started without the user: the question is answered with allow.
-            question = wait_for("the download question",
-                                lambda: x_windows_named(r"Download files\?"))[0]
-            subprocess.run(["xdotool", "windowactivate", "--sync", str(question), "key", "alt+a"],
-                           check=True)
-
             # The question is dismissed, which refuses the permission (PERMISSION_DENIED is 1).
             wait_for("the permission question", lambda: x_windows_named("Permission request"))
             subprocess.run(["wmctrl", "-c", "Permission request"], check=True)
             path, answer = wait_for("the page's permission report", lambda: next_report(None))
             expect((path, answer) == ("/permission", 1), f"permission: {path} {answer}")
+
+            # Then the page's download, which no user started: the question is answered allow.
+            question = wait_for("the download question",
+                                lambda: x_windows_named(r"Download files\?"))[0]
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(question), "key", "alt+a"],
+                           check=True)
 
             # The desktop turns light; the page's preferred colour scheme follows.
             portal.stdin.write(b"2\n")
