@@ -3,6 +3,9 @@
 # artefacts (installed under Wine and with apt, built twice for the same bytes), the page
 # scripts in headless Chromium, the sanitizer runs (ASan+UBSan, TSan) and a short run of each
 # fuzz target. Installs what is missing first; a second run rebuilds only what changed.
+#
+# Many steps mostly wait (Wine, installers, windows on a virtual screen), so the sanitizer and
+# fuzzing builds run meanwhile, at a lower priority, and their tests run once they are built.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -18,14 +21,40 @@ scripts/check_format.sh
 step "layers: no include runs upwards or in a circle"
 scripts/check_layers.py src
 
-step "native build and tests"
+step "native build"
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native -j "$(nproc)"
 
-step "Windows build and tests under Wine"
+step "Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+
+# The sanitizer and fuzzing trees, built while the steps below wait on other programs; their
+# log is shown when they are done, or at once if they fail.
+background_log="$root/build/background-builds.log"
+mkdir -p "$root/build"
+(
+    set -euo pipefail
+    building() { printf '\n== [%dm%02ds, in the background] %s\n' \
+        $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
+    building "AddressSanitizer and UndefinedBehaviorSanitizer build"
+    cmake --preset asan >/dev/null
+    nice -n 10 cmake --build --preset asan
+    building "ThreadSanitizer build"
+    cmake --preset tsan >/dev/null
+    nice -n 10 cmake --build --preset tsan
+    building "fuzz targets build"
+    cmake --preset fuzz >/dev/null
+    nice -n 10 cmake --build --preset fuzz
+    building "done"
+) >"$background_log" 2>&1 &
+background=$!
+trap 'kill "$background" 2>/dev/null || true' EXIT
+
+step "native tests"
+ctest --preset native -j "$(nproc)"
+
+step "Windows tests under Wine"
 export WINEPREFIX="$root/build/wine-prefix"
 # Everything that touches the prefix runs on the X server: Wine's desktop process takes its
 # screen from the first program that starts it, and one started without a display gets a
@@ -48,6 +77,7 @@ step "shipping artefacts: built again elsewhere, without the compiler cache: the
 tests/packaging/reproducible.sh
 
 step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"
+echo "(the background builds may be running: times are figures from a loaded machine)"
 build/native/benchmarks/bridge_benchmark --benchmark_min_time=0.05
 
 step "instructions of one small request and one URL parse, counted by callgrind (figures)"
@@ -58,24 +88,29 @@ if [ -f tests/js/package.json ]; then
     (cd tests/js && FENDREL_BUILD_DIR="$root/build/native" node --test)
 fi
 
-step "Linux shell end to end under Xvfb and openbox; its figures beside the raw engine's"
+step "Linux shell end to end under Xvfb and openbox, then hostile pages; figures beside the raw engine's"
 # A 30-second idle window keeps the step short; the figure is scaled to a minute.
 scripts/linux-e2e.sh --idle-seconds 30
 
 step "the Debian package: lintian, installed with apt, started from its menu entry, purged"
 tests/packaging/run_linux.sh
 
+step "waiting for the background builds"
+if ! wait "$background"; then
+    cat "$background_log"
+    echo "a background build failed" >&2
+    exit 1
+fi
+trap - EXIT
+grep '^== ' "$background_log" || true
+
 step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
-cmake --preset asan >/dev/null
-cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"
 
 step "the concurrency tests under ThreadSanitizer"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan
 ctest --preset tsan
 
-step "fuzz targets, a short run each"
-scripts/fuzz.sh 30
+step "fuzz targets, a short run each, two at a time"
+FENDREL_FUZZ_JOBS=2 scripts/fuzz.sh 30
 
 step "done"

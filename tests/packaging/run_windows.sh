@@ -11,8 +11,11 @@ cd "$root"
 
 cmake --preset windows-release >/dev/null
 cmake --build --preset windows-release
-# Test programs: the dialog reader and the stand-in runtime.
-cmake --build "$build" --target dialog_probe webview2_standin
+# Test programs: the dialog reader and the stand-in runtime, from the Windows test build (built
+# already when the whole test command runs); the release tree makes only what ships.
+tests_build="$root/build/windows"
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target dialog_probe webview2_standin
 
 work="$build/packaging-test"
 rm -rf "$work"
@@ -42,8 +45,8 @@ env -u FENDREL_SIGN_PKCS12 "$root/packaging/windows/build_packages.sh" \
 export NEW_PACKAGES="$work/new" OLD_PACKAGES="$work/old" UNSIGNED_PACKAGES="$build/packages"
 export NEW_VERSION="$version" OLD_VERSION="$old_version" WORK_DIR="$work"
 export CA_CERT="$work/cert.pem" SIGNING_LOG="$work/signing.log"
-export DIALOG_PROBE="$build/tests/wine/dialog_probe.exe"
-export STANDIN_RUNTIME="$build/tests/webview2-standin/runtime"
+export DIALOG_PROBE="$tests_build/tests/wine/dialog_probe.exe"
+export STANDIN_RUNTIME="$tests_build/tests/webview2-standin/runtime"
 
 /usr/bin/python3 "$here/signatures_test.py"
 xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$here/windows_packages_test.py"
