@@ -175,25 +175,29 @@ export async function openBridgePage(
     const consoleMessages = [];
     page.on('console', (entry) => consoleMessages.push({ type: entry.type(), text: entry.text() }));
 
-    await page.exposeFunction('__testWebviewPostMessage', async (text) => {
-        messages.push(text);
-        await message(text, page);
-    });
-    await page.addInitScript({
-        content:
+    // The engines' message channels: each a function of the test, and the object pages call.
+    const channels = [
+        [
+            '__testWebviewPostMessage',
             'window.chrome = window.chrome || {};' +
-            'window.chrome.webview = { postMessage: (s) => window.__testWebviewPostMessage(s) };',
-    });
+                'window.chrome.webview = { postMessage: (s) => window.__testWebviewPostMessage(s) };',
+            (text) => message(text, page),
+        ],
+    ];
     if (reply) {
-        await page.exposeFunction('__testWebkitPostMessage', async (text, frameUrl) => {
-            messages.push(text);
-            return reply(text, frameUrl);
-        });
-        await page.addInitScript({
-            content:
-                'window.webkit = { messageHandlers: { ipc: { postMessage: (s) => ' +
+        channels.push([
+            '__testWebkitPostMessage',
+            'window.webkit = { messageHandlers: { ipc: { postMessage: (s) => ' +
                 'window.__testWebkitPostMessage(s, location.href) } } };',
+            (text, frameUrl) => reply(text, frameUrl),
+        ]);
+    }
+    for (const [name, content, handle] of channels) {
+        await page.exposeFunction(name, async (...args) => {
+            messages.push(args[0]);
+            return handle(...args);
         });
+        await page.addInitScript({ content });
     }
     for (const content of [...beforeScripts, ...scripts]) {
         await page.addInitScript({ content });

@@ -51,6 +51,14 @@ class Checks:
         ok = actual == expected
         return self.check(ok, what if ok else f"{what}: got {actual!r}, expected {expected!r}")
 
+    def summary(self, directory):
+        """Prints the outcome of the run; its exit code."""
+        if self.failures:
+            print(f"\n{len(self.failures)} check(s) failed; logs in {directory}")
+            return 1
+        print("\nall checks passed")
+        return 0
+
 
 class Program:
     """One start of the program under test, its output kept in files."""
@@ -461,11 +469,7 @@ def main():
                 checks.check(False, f"raw engine: {error}")
         if (shell and "benchmark" in shell) or raw:
             print_figures(shell if shell and "benchmark" in shell else None, raw, args)
-    if checks.failures:
-        print(f"\n{len(checks.failures)} check(s) failed; logs in {directory}")
-        return 1
-    print("\nall checks passed")
-    return 0
+    return checks.summary(directory)
 
 
 if __name__ == "__main__":

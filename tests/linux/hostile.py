@@ -411,11 +411,7 @@ def main():
                 run(args, checks, server, directory)
             except AssertionError as error:
                 checks.check(False, str(error))
-    if checks.failures:
-        print(f"\n{len(checks.failures)} check(s) failed; logs in {directory}")
-        return 1
-    print("\nall checks passed")
-    return 0
+    return checks.summary(directory)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ HOST = "127.0.0.1"
 POPUP_PATHS = ("/popup-link", "/popup-open")
 # Pages the server fills in with the page configuration, and the scripts they load.
 HTML_PAGES = {"/login": None, "/hostile": "hostile.html", "/frame": "frame.html"}
-SCRIPTS = ("/login.js", "/hostile.js", "/frame.js")
+SCRIPTS = ("/login.js", "/calls.js", "/hostile.js", "/frame.js")
 # Where the redirects aimed at the shell's own schemes lead ({report}: this server's report
 # address, which the shell's own page would report to if it were ever shown).
 REDIRECTS = {"/redirect-to-sorel": "sorel://localhost/local.html?report={report}",

@@ -5,53 +5,12 @@
 // and reports what it saw. It judges nothing: the harness does.
 'use strict';
 
-const bridge = window.__SOREL_INTERNALS__;
+const { bridge, realFetch, report, outcome, messageCall } = window.testCalls;
 const config = JSON.parse(document.getElementById('page-config').textContent);
 const CALL_TIMEOUT_MS = 15000;
 const OVER_LIMIT = 64 * 1024 * 1024 + 1;
 
-const realFetch = window.fetch.bind(window);
-let key = null;
-window.fetch = (input, init) => {
-    const headers = new Headers((init && init.headers) || {});
-    if (headers.has('Sorel-Invoke-Key')) key = headers.get('Sorel-Invoke-Key');
-    return realFetch(input, init);
-};
-
-function report(kind, data) {
-    return realFetch('/report', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ kind, data }),
-    });
-}
-
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function outcome(promise) {
-    let timer;
-    const timeout = new Promise((resolve) => {
-        timer = setTimeout(() => resolve({ noAnswer: true }), CALL_TIMEOUT_MS);
-    });
-    try {
-        return await Promise.race([
-            promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error })),
-            timeout,
-        ]);
-    } finally {
-        clearTimeout(timer);
-    }
-}
-
-function messageCall(cmd, payload = {}) {
-    return new Promise((resolve, reject) => {
-        const ok = bridge.transformCallback((v) => { bridge.unregisterCallback(error); resolve(v); }, true);
-        const error = bridge.transformCallback((v) => { bridge.unregisterCallback(ok); reject(v); }, true);
-        window.ipc.postMessage(
-            JSON.stringify({ cmd, callback: ok, error, payload, __SOREL_INVOKE_KEY__: key }),
-        );
-    });
-}
 
 // Granted commands, asked for every way the page can, as often as it can while a navigation to
 // the shell's address is under way.
@@ -122,7 +81,7 @@ async function overLimit() {
                 'Content-Type': 'application/octet-stream',
                 'Sorel-Callback': '1',
                 'Sorel-Error': '2',
-                'Sorel-Invoke-Key': key,
+                'Sorel-Invoke-Key': window.testCalls.key(),
             },
         });
         scheme = { status: response.status, text: await response.text() };
@@ -188,7 +147,7 @@ async function main() {
     // A cookie, so that the engine writes its cookie file.
     document.cookie = 'hostile=1; max-age=3600; path=/; Secure; SameSite=Lax';
     await outcome(bridge.invoke('plugin:app|version'));  // learns the key on the way
-    await report('hostile-loaded', { href: location.href, keyLength: key ? key.length : 0 });
+    await report('hostile-loaded', { href: location.href, keyLength: (window.testCalls.key() || '').length });
     // Only watched, for the harness's own checks.
     if (location.search === '?watch') {
         await follow();
