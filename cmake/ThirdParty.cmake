@@ -5,7 +5,7 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL
     SYSTEM)
 foreach(_gt gtest gtest_main gmock gmock_main)
-    # Built like the tests that use it (tests/CMakeLists.txt says why).
+    # Built like the unit tests that use it (tests/CMakeLists.txt says why).
     target_compile_options(${_gt} PRIVATE -Og -g1)
     if(WIN32)
         target_link_options(${_gt} INTERFACE -static -static-libgcc -static-libstdc++)

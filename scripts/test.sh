@@ -49,7 +49,13 @@ mkdir -p "$root/build"
     building "done"
 ) >"$background_log" 2>&1 &
 background=$!
-trap 'kill "$background" 2>/dev/null || true' EXIT
+# A failing step ends the background builds too, compilers and all.
+stop_tree() {
+    local child
+    for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
+trap 'stop_tree "$background"' EXIT
 
 step "native tests"
 ctest --preset native -j "$(nproc)"
