@@ -11,13 +11,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/url.hpp"
 #include "bridge/answer_script.hpp"
 #include "bridge/invoke_key.hpp"
 #include "bridge/message_handler.hpp"
 #include "bridge/names.hpp"
+#include "bridge/page_message.hpp"
 #include "support/bridge_harness.hpp"
 #include "support/check.hpp"
 #include "support/framing.hpp"
@@ -190,6 +193,29 @@ void check_delivery(const Delivery& delivery, const bridge::PageMessage& message
     }
 }
 
+// The quick reader takes a text only to read it exactly as the general one does.
+void check_readers_agree(std::string_view text) {
+    const std::optional<bridge::PageMessage> quick = bridge::read_page_message_shape(text);
+    if (!quick)
+        return;
+    const base::Result<bridge::PageMessage> general = bridge::read_page_message_generally(text);
+    FENDREL_FUZZ_CHECK(general.has_value(), "the quick reader took a text the general one refuses: " +
+                                                printable(text));
+    const auto headers = [](const base::HeaderMap& map) {
+        std::vector<std::pair<std::string, std::string>> list;
+        for (const auto& entry : map)
+            list.emplace_back(entry.name, entry.value);
+        return list;
+    };
+    FENDREL_FUZZ_CHECK(quick->command == general->command && quick->callback == general->callback &&
+                           quick->error == general->error && quick->payload == general->payload &&
+                           headers(quick->headers) == headers(general->headers) &&
+                           quick->custom_protocol_ipc_blocked ==
+                               general->custom_protocol_ipc_blocked &&
+                           quick->invoke_key == general->invoke_key,
+                       "the two readers read differently: " + printable(text));
+}
+
 }  // namespace
 }  // namespace fendrel::fuzz
 
@@ -198,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace fendrel::fuzz;
     BridgeHarness& harness = bridge_harness();
     const PostedMessage posted = split_posted_message(as_text({data, size}));
+    check_readers_agree(posted.text);
 
     const base::Result<bridge::PageMessage> message = bridge::parse_page_message(posted.text);
     const base::Result<base::Url> page = base::Url::parse(posted.page_url);

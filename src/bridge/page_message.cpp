@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/ascii_scan.hpp"
+#include "bridge/json_read.hpp"
 
 namespace fendrel::bridge {
 
@@ -62,13 +63,13 @@ base::Result<void> read_options(const nlohmann::json& options, PageMessage& mess
     return {};
 }
 
-base::Result<PageMessage> read_any_message(std::string_view text) {
-    nlohmann::json message;
-    try {
-        message = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(base::Error(e.what()));
-    }
+}  // namespace
+
+base::Result<PageMessage> read_page_message_generally(std::string_view text) {
+    auto document = read_json(text);
+    if (!document)
+        return std::unexpected(document.error());
+    nlohmann::json& message = *document;
     if (!message.is_object())
         return std::unexpected(invalid("expected a JSON object"));
 
@@ -99,6 +100,8 @@ base::Result<PageMessage> read_any_message(std::string_view text) {
     parsed.invoke_key = std::move(*key);
     return parsed;
 }
+
+namespace {
 
 // -- OPTIMIZATION: the shape the page scripts post -------------------------------------------
 //
@@ -241,7 +244,9 @@ class ShapeReader {
     }
 
     // The empty object without the parser; any other value is read by the parser, from the
-    // extent that ends at the member's closing comma or brace.
+    // extent that ends at the member's closing comma or brace. The parser alone would skip a
+    // byte-order mark at the extent's start and end at a NUL byte, neither of which the whole
+    // text allows there: such an extent is the general reader's.
     bool read_payload(nlohmann::json& out) {
         skip_space();
         if (text_.substr(at_, 2) == "{}") {
@@ -252,7 +257,10 @@ class ShapeReader {
         const std::size_t begin = at_;
         if (!skip_value())
             return false;
-        out = nlohmann::json::parse(text_.substr(begin, at_ - begin), nullptr, false);
+        const std::string_view extent = text_.substr(begin, at_ - begin);
+        if (extent.starts_with("\xEF") || extent.find('\0') != std::string_view::npos)
+            return false;
+        out = nlohmann::json::parse(extent, nullptr, false);
         return !out.is_discarded();
     }
 
@@ -344,10 +352,14 @@ class ShapeReader {
 
 }  // namespace
 
+std::optional<PageMessage> read_page_message_shape(std::string_view text) {
+    return ShapeReader(text).read();
+}
+
 base::Result<PageMessage> parse_page_message(std::string_view text) {
-    if (std::optional<PageMessage> message = ShapeReader(text).read())
+    if (std::optional<PageMessage> message = read_page_message_shape(text))
         return std::move(*message);
-    return read_any_message(text);
+    return read_page_message_generally(text);
 }
 
 }  // namespace fendrel::bridge

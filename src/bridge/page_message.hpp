@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -24,5 +25,11 @@ struct PageMessage {
 // Strict: every required member must be present with its type. The error's message is what the
 // page's console shows.
 base::Result<PageMessage> parse_page_message(std::string_view text);
+
+// The two readers parse_page_message chooses between, for the tests and the fuzz target that hold
+// them to the same results: the quick one takes the shape the page scripts post, and gives up
+// (none) on anything else; the general one reads any text.
+std::optional<PageMessage> read_page_message_shape(std::string_view text);
+base::Result<PageMessage> read_page_message_generally(std::string_view text);
 
 }  // namespace fendrel::bridge

@@ -8,6 +8,7 @@
 
 #include "base/media_type.hpp"
 #include "base/url.hpp"
+#include "bridge/json_read.hpp"
 #include "bridge/text.hpp"
 
 namespace fendrel::bridge {
@@ -227,11 +228,11 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
             (request.body.size() == 2 && request.body[0] == '{' && request.body[1] == '}')) {
             body = nlohmann::json(nlohmann::json::value_t::object);
         } else {
-            try {
-                body = nlohmann::json::parse(request.body.begin(), request.body.end());
-            } catch (const nlohmann::json::exception& e) {
-                return std::unexpected(failure(e.what()));
-            }
+            auto parsed = read_json(std::string_view(
+                reinterpret_cast<const char*>(request.body.data()), request.body.size()));
+            if (!parsed)
+                return std::unexpected(parsed.error());
+            body = std::move(*parsed);
         }
     }
 

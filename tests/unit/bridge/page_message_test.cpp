@@ -94,12 +94,19 @@ TEST(PageMessageShapes, NearMissesOfTheShapeAreRefusedWithTheirReason) {
         {message(R"("options":{"customProtocolIpcBlocked":"true"},"payload":{})"),
          "customProtocolIpcBlocked"},
         {message(R"("options":{"customProtocolIpcBlocked":truex},"payload":{})"), "parse error"},
+        // The parser alone skips a byte-order mark at its input's start and stops at a NUL
+        // byte: inside the text neither is JSON.
+        {message("\"payload\":\xEF\xBB\xBF{\"a\":1}"), "parse error"},
+        {message(std::string("\"payload\":1\0", 12)), "NUL byte"},
+        {message(R"("payload":{})") + std::string("\0junk", 5), "NUL byte"},
     };
     for (const auto& [text, reason] : cases) {
         SCOPED_TRACE(text);
         auto read = parse_page_message(text);
         ASSERT_FALSE(read);
         EXPECT_NE(read.error().message().find(reason), std::string::npos) << read.error().message();
+        // The quick reader leaves every near miss to the general one.
+        EXPECT_FALSE(read_page_message_shape(text));
     }
 }
 

@@ -325,6 +325,19 @@ TEST(SchemeHandler, GoneWebviewAnswers500BeforeDecoding) {
     expect_cors(*response);
 }
 
+TEST(SchemeHandler, JsonBodyWithANulByteIsNotJson) {
+    HandlerFixture fixture;
+    // The parser alone would stop at the NUL and read "{}".
+    for (const std::string& body : {std::string("{}\0junk", 7), std::string("{\"a\":1}\0", 8)}) {
+        base::HttpRequest request = post();
+        request.body.assign(body.begin(), body.end());
+        auto response = fixture.handle(std::move(request));
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 500);
+        EXPECT_NE(text(response->body).find("NUL byte"), std::string::npos) << text(response->body);
+    }
+}
+
 TEST(SchemeHandler, BodyOverTheLimitAnswers413AsText) {
     HandlerFixture fixture;
     // Even with a wrong key: the host stopped reading, so nothing of it is a request.
