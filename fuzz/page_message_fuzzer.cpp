@@ -3,7 +3,8 @@
 // line; every other message gets exactly one script, either an answer to one of its callbacks or
 // the order to fetch parked channel data, whose entry is then in the queue. Every value written
 // into a script is well-formed JSON (so no page text can break out of it), remote pages reach
-// nothing but the channel's fetch, and what the echo module answers arrives unchanged.
+// nothing but the channel's fetch, and what the echo module answers arrives unchanged. The quick
+// message reader reads every text it takes exactly as the general reader does.
 
 #include <cstddef>
 #include <cstdint>
