@@ -200,21 +200,21 @@ void check_readers_agree(std::string_view text) {
     if (!quick)
         return;
     const base::Result<bridge::PageMessage> general = bridge::read_page_message_generally(text);
-    FENDREL_FUZZ_CHECK(general.has_value(), "the quick reader took a text the general one refuses: " +
-                                                printable(text));
+    FENDREL_FUZZ_CHECK(general.has_value(),
+                       "the quick reader took a text the general one refuses: " + printable(text));
     const auto headers = [](const base::HeaderMap& map) {
         std::vector<std::pair<std::string, std::string>> list;
         for (const auto& entry : map)
             list.emplace_back(entry.name, entry.value);
         return list;
     };
-    FENDREL_FUZZ_CHECK(quick->command == general->command && quick->callback == general->callback &&
-                           quick->error == general->error && quick->payload == general->payload &&
-                           headers(quick->headers) == headers(general->headers) &&
-                           quick->custom_protocol_ipc_blocked ==
-                               general->custom_protocol_ipc_blocked &&
-                           quick->invoke_key == general->invoke_key,
-                       "the two readers read differently: " + printable(text));
+    FENDREL_FUZZ_CHECK(
+        quick->command == general->command && quick->callback == general->callback &&
+            quick->error == general->error && quick->payload == general->payload &&
+            headers(quick->headers) == headers(general->headers) &&
+            quick->custom_protocol_ipc_blocked == general->custom_protocol_ipc_blocked &&
+            quick->invoke_key == general->invoke_key,
+        "the two readers read differently: " + printable(text));
 }
 
 }  // namespace
