@@ -19,6 +19,17 @@ if(FENDREL_SANITIZE AND NOT WIN32)
     target_compile_options(fendrel_options INTERFACE
         -fsanitize=${_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     target_link_options(fendrel_options INTERFACE -fsanitize=${_sanitizers})
+    if("fuzzer-no-link" IN_LIST FENDREL_SANITIZE)
+        # A copy named after its digest: a change to the list changes the command line, so the
+        # build and the compiler cache see it.
+        set(_ignorelist ${CMAKE_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
+        file(SHA256 ${_ignorelist} _digest)
+        string(SUBSTRING ${_digest} 0 12 _digest)
+        configure_file(${_ignorelist} ${CMAKE_BINARY_DIR}/coverage_ignorelist-${_digest}.txt
+            COPYONLY)
+        target_compile_options(fendrel_options INTERFACE
+            -fsanitize-coverage-ignorelist=${CMAKE_BINARY_DIR}/coverage_ignorelist-${_digest}.txt)
+    endif()
 endif()
 
 # Paths to files on the build machine, as a program under test sees them. Wine maps the

@@ -231,6 +231,62 @@ HRESULT scripted_failure(std::string_view step) {
     return static_cast<HRESULT>(std::stoul(failure.substr(colon + 1), nullptr, 16));
 }
 
+namespace {
+
+// The program's top-level windows on this thread: the shell's own, not the stand-in's.
+std::vector<HWND> program_windows() {
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+            if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// Runs `answer` once none of `windows` is left, checking each time the program's loop turns.
+void answer_once_gone(std::vector<HWND> windows, std::function<void()> answer) {
+    post_task([windows = std::move(windows), answer = std::move(answer)]() mutable {
+        for (HWND window : windows) {
+            if (IsWindow(window)) {
+                answer_once_gone(std::move(windows), std::move(answer));
+                return;
+            }
+        }
+        log_call("hold:answered late");
+        answer();
+    });
+}
+
+}  // namespace
+
+bool held_back(std::string_view step, std::function<void()> late) {
+    wchar_t text[64] = {};
+    const DWORD length = GetEnvironmentVariableW(L"FAKE_WEBVIEW2_HOLD", text, 64);
+    if (length == 0 || length >= 64) {
+        return false;
+    }
+    const std::string hold = utf8(text);
+    const auto colon = hold.find(':');
+    if (colon == std::string::npos || hold.substr(0, colon) != step) {
+        return false;
+    }
+    const std::string when = hold.substr(colon + 1);
+    const std::vector<HWND> windows = program_windows();
+    log_call("hold", {{"step", step}, {"when", when}, {"windows", windows.size()}});
+    for (HWND window : windows) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (when == "late") {
+        answer_once_gone(windows, std::move(late));
+    }
+    return true;
+}
+
 std::vector<nlohmann::json> scripted_events() {
     std::vector<nlohmann::json> events;
     wchar_t path[MAX_PATH * 2] = {};

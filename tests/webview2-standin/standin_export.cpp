@@ -97,6 +97,12 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     }
     ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
     const std::wstring folder(fendrel::platform::win32::view_of(userDataFolder));
+    if (held_back("environment", [held, folder] {
+            held->Invoke(S_OK,
+                         fendrel::platform::win32::make_com_object<Environment>(folder).Get());
+        })) {
+        return S_OK;
+    }
     post_task([held, folder] {
         if (const HRESULT failure = scripted_failure("environment"); FAILED(failure)) {
             held->Invoke(failure, nullptr);

@@ -88,6 +88,11 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     if (handler != nullptr) {
         ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
         const HRESULT result = scripted_failure("page_script");
+        // Only the first script is held: the program waits for all of them.
+        if (scripts_.size() == 1 &&
+            held_back("page_script", [held, id] { held->Invoke(S_OK, id.c_str()); })) {
+            return S_OK;
+        }
         post_task(
             [held, id, result] { held->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
     }
@@ -205,6 +210,17 @@ void Controller::raise_scripted_events() {
                      {{"maximised", IsZoomed(top) != FALSE},
                       {"caption", (style & WS_CAPTION) == WS_CAPTION},
                       {"coversMonitor", EqualRect(&window, &monitor.rcMonitor) != FALSE}});
+        } else if (name == "MoveWindow") {
+            // The user drags the window elsewhere on the screen.
+            log_call("event:MoveWindow");
+            SetWindowPos(top, nullptr, event.at("x").get<int>(), event.at("y").get<int>(), 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (name == "ReadDropTargets") {
+            // Whether the browser's own window takes drops through the program's target, as
+            // OLE marks a window it registered.
+            log_call("dropTargets",
+                     {{"browserWindow",
+                       GetPropW(browser_window_, L"OleDropTargetInterface") != nullptr}});
         } else if (name == "CloseWindow") {
             // Later, from another thread, as a user would close the window once the page has
             // its answers: when every request the program deferred has been answered (for a
@@ -264,6 +280,7 @@ HRESULT Controller::Close() {
     return S_OK;
 }
 HRESULT Controller::NotifyParentWindowPositionChanged() {
+    log_call("ICoreWebView2Controller::NotifyParentWindowPositionChanged");
     return S_OK;
 }
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** webview) {
@@ -326,6 +343,10 @@ HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
         return E_INVALIDARG;
     }
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
+    // A late answer finds its parent window gone, as a runtime does.
+    if (held_back("controller", [held] { held->Invoke(E_INVALIDARG, nullptr); })) {
+        return S_OK;
+    }
     post_task([held, parent] {
         if (const HRESULT failure = scripted_failure("controller"); FAILED(failure)) {
             held->Invoke(failure, nullptr);

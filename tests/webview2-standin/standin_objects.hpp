@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standin_com.hpp"
@@ -278,7 +280,9 @@ class WebView final : public DefaultICoreWebView2_22 {
 // "value": true}, "GotFocus", "LostFocus", {"event": "WebResourceRequested", "method": "POST",
 // "uri": "...", "headers": [["Name", "value"], ...], "body": "..."}, {"event": "ShowWindow",
 // "command": 6}, which shows the web view's top-level window as ShowWindow's command says and
-// logs its client size, "ReadWindow", which logs the window's state, "Deactivate" and
+// logs its client size, "ReadWindow", which logs the window's state, {"event": "MoveWindow",
+// "x": 10, "y": 20}, which moves the top-level window there, "ReadDropTargets", which logs
+// whether the browser's window has a drop target registered, "Deactivate" and
 // "Activate", which switch to another program's window and back, and {"event": "CloseWindow",
 // "afterScripts": 1}, which closes the web view's top-level window from another thread once
 // every deferred request is answered (and that many script runs completed). Any
@@ -359,6 +363,13 @@ class Environment final : public DefaultICoreWebView2Environment10 {
 // A failure the stand-in is told to report, through FAKE_WEBVIEW2_FAIL ("environment:0x80070005"
 // or "controller:0x8007139F"): S_OK when the step is not named.
 HRESULT scripted_failure(std::string_view step);
+
+// A completion the stand-in is told to hold back, through FAKE_WEBVIEW2_HOLD
+// ("<step>:<when>", the step one of environment, controller, page_script): it closes the
+// program's top-level windows instead, as a user who gives up waiting does, and then answers
+// "late" (once the windows are gone, with `late`) or "never". False when the step is not named:
+// the caller answers as usual.
+bool held_back(std::string_view step, std::function<void()> late);
 
 // The version the stand-in reports, matching its version resource.
 inline constexpr const wchar_t* standin_version = L"120.0.2210.61";

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <string_view>
 #include <thread>
 
+#include "import_redirect.hpp"
 #include "window/win32/system_info.hpp"
 
 namespace fendrel::app::win32 {
@@ -124,6 +127,56 @@ TEST_F(EventLoopTest, AnExitRequestedWhileReadyEndsTheRunBeforeWaiting) {
     });
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, 0);
+    // The quit that ends nested waits is not left behind for the thread's next loop.
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(EventLoopTest, AnExitRequestEndsAWaitThatDispatchesMessages) {
+    // As the web view's creation waits for the runtime: its own message cycle, which a
+    // runtime that never answers would keep going for ever.
+    bool waited_out = false;
+    const auto result = run([&]() -> base::Result<void> {
+        loop->post([&] { loop->request_exit(0); });
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&message);
+        }
+        waited_out = true;
+        return {};
+    });
+    EXPECT_TRUE(waited_out);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, 0);
+}
+
+// Looks of the executable's code for a function that sets the process's DPI awareness.
+std::atomic<int> awareness_lookups{0};
+void* system_get_proc_address = nullptr;
+FARPROC WINAPI counting_get_proc_address(HMODULE module, LPCSTR name) {
+    // Names only: an ordinal is a small number in the pointer's place.
+    if (reinterpret_cast<std::uintptr_t>(name) > 0xFFFF) {
+        const std::string_view wanted(name);
+        if (wanted.starts_with("SetProcessDpiAware") || wanted == "SetProcessDPIAware") {
+            ++awareness_lookups;
+        }
+    }
+    return reinterpret_cast<decltype(&GetProcAddress)>(system_get_proc_address)(module, name);
+}
+
+TEST_F(EventLoopTest, TheLoopLeavesTheProcessDpiAwarenessToStartUp) {
+    // Start-up sets it once, before OLE makes its window; a second setting would come later.
+    // (The system may make every process aware already, so the awareness itself shows nothing.)
+    ASSERT_TRUE(test_hooks::redirect_import(
+        "GetProcAddress", reinterpret_cast<void*>(&counting_get_proc_address),
+        system_get_proc_address == nullptr ? &system_get_proc_address : nullptr));
+    awareness_lookups = 0;
+    auto another = EventLoop::create(window::win32::real_os_version());
+    ASSERT_TRUE(another);
+    EXPECT_EQ(awareness_lookups, 0);
+    // The hook does see the lookups of the function that does set it.
+    window::win32::make_process_dpi_aware();
+    EXPECT_GT(awareness_lookups, 0);
 }
 
 }  // namespace

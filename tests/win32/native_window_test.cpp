@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -363,6 +364,34 @@ TEST_F(NativeWindowTest, TheCaptionFollowsTheUsersThemeAndItsChanges) {
     EXPECT_NE(written_dark_caption, TRUE);
 }
 
+// A web view whose making takes a while: the user's theme switches after it has read the
+// window's theme and before the window records it.
+struct SlowThemeReadingWebviews final : WebviewFactory {
+    std::shared_ptr<ThemeRecordingWebview> made = std::make_shared<ThemeRecordingWebview>();
+    std::shared_ptr<FakeThemeSources> sources;
+    std::optional<Theme> configured_with;
+    base::Result<std::shared_ptr<HostedWebview>> create(const WebviewRequest& request) override {
+        const auto host = request.host.lock();
+        configured_with = host->theme();
+        sources->light_value = 0;
+        SendMessageW(static_cast<HWND>(host->native_handle()), WM_SETTINGCHANGE, 0,
+                     reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+        return made;
+    }
+};
+
+TEST_F(NativeWindowTest, AThemeSwitchWhileTheWebViewIsMadeReachesThePage) {
+    os_version = kWindows10;
+    auto window = create();
+    ASSERT_TRUE(window);
+    SlowThemeReadingWebviews webviews;
+    webviews.sources = theme;
+    ASSERT_TRUE(window->create_webview(webviews));
+    EXPECT_EQ(webviews.configured_with, Theme::light);
+    EXPECT_EQ(window->theme(), Theme::dark);
+    EXPECT_EQ(webviews.made->themes, std::vector<Theme>{Theme::dark});
+}
+
 TEST_F(NativeWindowTest, APreferredThemeIsKeptWhateverTheUserChooses) {
     os_version = kWindows10;
     config.theme = window::WindowTheme::dark;
@@ -453,6 +482,16 @@ TEST_F(NativeWindowTest, ADpiChangeKeepsTheLogicalSizeOfARestoredWindow) {
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(new_dpi, new_dpi),
                  reinterpret_cast<LPARAM>(&suggested));
     EXPECT_TRUE(sink.all<ScaleFactorChanged>().empty());
+}
+
+TEST(PlacementMonitorTest, AMonitorThatCannotBeDescribedIsNone) {
+    // Not a 0 x 0 work area to fit the window into, but no monitor at all.
+    EXPECT_FALSE(placement_monitor(nullptr));
+    EXPECT_FALSE(
+        placement_monitor(reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x5eed))));
+    const auto primary = placement_monitor(primary_monitor());
+    ASSERT_TRUE(primary);
+    EXPECT_GT(primary->work_area.size.width, 0u);
 }
 
 TEST(WindowTableTest, ALabelCanBeUsedOnce) {

@@ -137,14 +137,19 @@ LRESULT CALLBACK count_app_messages(HWND window, UINT message, WPARAM wparam, LP
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-TEST(MessageWaitTest, DispatchesUntilDoneAndStopsOnQuit) {
+// A message-only window that counts the WM_APP messages it gets.
+HWND make_counting_window() {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = &count_app_messages;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = L"FendrelMessageWaitTest";
-    RegisterClassW(&window_class);
-    const HWND window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0,
-                                        HWND_MESSAGE, nullptr, window_class.hInstance, nullptr);
+    RegisterClassW(&window_class);  // fails harmlessly once registered
+    return CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           window_class.hInstance, nullptr);
+}
+
+TEST(MessageWaitTest, DispatchesUntilDoneAndStopsOnQuit) {
+    const HWND window = make_counting_window();
     ASSERT_NE(window, nullptr);
 
     // A completion that arrives later, from elsewhere, as a message.
@@ -166,6 +171,22 @@ TEST(MessageWaitTest, DispatchesUntilDoneAndStopsOnQuit) {
     MSG quit{};
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.wParam, 7u);
+    DestroyWindow(window);
+}
+
+TEST(MessageWaitTest, AQuitWaitingBehindTheAnswerStillEndsTheWait) {
+    // The user closes the window, then the browser answers: GetMessage hands out the answer
+    // first, but the wait was for a window that is gone.
+    const HWND window = make_counting_window();
+    ASSERT_NE(window, nullptr);
+    app_messages_handled = 0;
+    PostQuitMessage(0);
+    PostMessageW(window, WM_APP, 0, 0);
+    const auto stopped = pump_messages_until([] { return app_messages_handled == 1; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code(), static_cast<std::int64_t>(E_ABORT));
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     DestroyWindow(window);
 }
 

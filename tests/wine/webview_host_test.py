@@ -18,6 +18,7 @@ if not os.environ.get("DISPLAY"):
                            sys.executable, *sys.argv])
 
 FENDREL = os.environ["FENDREL_EXE"]
+EXIT_PROBE = os.environ["EXIT_PROBE_EXE"]
 DIALOG_PROBE = os.environ["DIALOG_PROBE"]
 RUNTIME = os.environ["STANDIN_RUNTIME"]
 WINE_RUN = os.environ["WINE_RUN"]
@@ -44,7 +45,7 @@ def ipc_request(command, body="{}", origin=REMOTE_PAGE, key="$INVOKE_KEY"):
 class Run:
     """One run of fendrel.exe: its exit code, standard error and the stand-in's log."""
 
-    def __init__(self, events, env=None, runtime=True, probe=None):
+    def __init__(self, events, env=None, runtime=True, probe=None, exe=FENDREL):
         with tempfile.TemporaryDirectory() as folder:
             log = os.path.join(folder, "calls.jsonl")
             scripted = os.path.join(folder, "events.jsonl")
@@ -57,7 +58,7 @@ class Run:
                 run_env["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = windows_path(RUNTIME)
             else:
                 run_env.pop("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", None)
-            shell = subprocess.Popen([WINE_RUN, FENDREL], env=run_env,
+            shell = subprocess.Popen([WINE_RUN, exe], env=run_env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             self.probe = None
             if probe:
@@ -108,6 +109,8 @@ class CreationAndPages(unittest.TestCase):
              "message": {"cmd": "not text"}},
             {"event": "NewWindowRequested", "uri": "https://example.org/"},
             {"event": "NavigationStarting", "uri": REMOTE_PAGE + "/records"},
+            {"event": "ReadDropTargets"},
+            {"event": "MoveWindow", "x": 40, "y": 30},
             {"event": "CloseWindow"},
         ])
 
@@ -215,6 +218,16 @@ class CreationAndPages(unittest.TestCase):
         self.assertEqual(response["status"], 200, response["body"])
         self.assertEqual(json.loads(response["body"]), "Command big not allowed by ACL")
 
+    def test_the_browsers_window_takes_drops_through_the_shell(self):
+        [targets] = self.shell.named("dropTargets")
+        self.assertTrue(targets["browserWindow"])
+
+    def test_a_window_move_is_told_to_the_browser(self):
+        moved = self.shell.index("event:MoveWindow")
+        told = [i for i, c in enumerate(self.shell.calls)
+                if c["call"] == "ICoreWebView2Controller::NotifyParentWindowPositionChanged"]
+        self.assertTrue([i for i in told if i > moved], "no notification after the move")
+
     def test_content_scheme_has_no_pages(self):
         response = self.answered("http://sorel.localhost/index.html")["response"]
         self.assertEqual((response["status"], response["body"]), (404, ""))
@@ -306,6 +319,38 @@ class FailuresThatEndNothing(unittest.TestCase):
         self.assertTrue(run.named("ICoreWebView2::ExecuteScript"))
         self.assertIn("Could not run a script in the web view", run.stderr)
         self.assertIn("(HRESULT 0x80004005)", run.stderr)
+
+
+class CloseDuringCreation(unittest.TestCase):
+    """The user closes the window while the web view is being made, as one who gives up on a
+    slow runtime does: the program ends at once with 0 and no report, whether the runtime
+    answers late or never. A real failure of the same steps stays a start-up failure."""
+
+    def test_a_close_during_each_wait_is_the_normal_end(self):
+        for step in ("environment", "controller", "page_script"):
+            for when in ("late", "never"):
+                with self.subTest(step=step, when=when):
+                    run = Run([], env={"FAKE_WEBVIEW2_HOLD": f"{step}:{when}"})
+                    [hold] = run.named("hold")
+                    self.assertEqual((hold["step"], hold["windows"]), (step, 1))
+                    self.assertEqual(run.exit_code, 0, run.stderr)
+                    self.assertEqual(run.stderr, "")
+                    self.assertEqual(run.named("ICoreWebView2::Navigate"), [])
+
+    def test_the_end_does_not_unwind(self):
+        # A build that reports leaving the apartment and releasing a static object: after the
+        # last window the process ends at once, so the browser's objects are never released
+        # once COM is gone, and a thread that does not return cannot hold the end back.
+        for hold in (None, "controller:never"):
+            with self.subTest(hold=hold):
+                run = Run([{"event": "CloseWindow"}], exe=EXIT_PROBE,
+                          env={"FAKE_WEBVIEW2_HOLD": hold} if hold else None)
+                self.assertEqual((run.exit_code, run.stderr), (0, ""))
+
+    def test_a_failure_without_a_close_stays_a_startup_failure(self):
+        run = Run([], env={"FAKE_WEBVIEW2_FAIL": "controller:0x80070057"})
+        self.assertEqual(run.exit_code, 101)
+        self.assertIn("0x80070057", run.stderr)
 
 
 class PageLimits(unittest.TestCase):

@@ -144,6 +144,11 @@ base::Result<void> Application::on_ready() {
             continue;
         }
         if (auto created = create_window(config); !created) {
+            // The user closed the last window while its web view was being made: the end they
+            // asked for, not a failure.
+            if (loop_->exit_requested()) {
+                return {};
+            }
             // Windows already made stay as they are: the program ends at once.
             return std::unexpected(setup_failure(created.error()));
         }

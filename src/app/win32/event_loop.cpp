@@ -42,8 +42,7 @@ EventLoop::~EventLoop() {
 }
 
 base::Result<std::unique_ptr<EventLoop>> EventLoop::create(const window::OsVersion& os_version) {
-    window::win32::make_process_dpi_aware();
-
+    // The process's DPI awareness is start-up's, set once before OLE makes its window.
     // The event-target window: never shown, never focused.
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
@@ -136,6 +135,8 @@ base::Result<int> EventLoop::run(const std::function<base::Result<void>()>& on_r
     MSG message;
     while (true) {
         if (auto done = outcome()) {
+            // The quit message request_exit posted for nested waits has done its work.
+            PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
             return *done;
         }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -154,6 +155,9 @@ base::Result<int> EventLoop::run(const std::function<base::Result<void>()>& on_r
 void EventLoop::request_exit(int code) {
     if (!exit_code_) {
         exit_code_ = code;
+        // Nested waits take their messages themselves: the quit message ends them at once,
+        // whether or not what they wait for ever comes.
+        PostQuitMessage(code);
     }
 }
 

@@ -45,8 +45,11 @@ class EventLoop {
     // error raised while it ran.
     base::Result<int> run(const std::function<base::Result<void>()>& on_ready);
 
-    // Main thread. The loop ends after the message being handled.
+    // Main thread. The loop ends after the message being handled; a wait that dispatches the
+    // thread's messages meanwhile (the web view's creation) ends too, with an error.
     void request_exit(int code);
+    // Whether an exit has been requested: a failure that follows it is the end it asked for.
+    bool exit_requested() const { return exit_code_.has_value(); }
     // Main thread. Ends the loop with `error` once the message being handled has been
     // dispatched; the first one raised wins.
     void raise_fatal(base::Error error);

@@ -5,6 +5,7 @@
 #include "app/settings.hpp"
 #include "app/webview_handlers.hpp"
 #include "app/win32/icon_loader.hpp"
+#include "app/win32/shell_hooks.hpp"
 #include "app/win32/startup.hpp"
 #include "window/win32/webview2/environment.hpp"
 #include "window/win32/webview2/webview2_factory.hpp"
@@ -31,11 +32,15 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const win32::WebviewEnviro
 
 }  // namespace
 
+win32::ApplicationHooks win32::shell_hooks() {
+    return {.check_runtime = window::webview2::runtime_installed,
+            .make_webviews = make_webviews,
+            .additional_modules = {}};
+}
+
 void run_shell() {
     win32::run_program([] { return construct_builtins(win32::load_default_window_icon); },
-                       {.check_runtime = window::webview2::runtime_installed,
-                        .make_webviews = make_webviews,
-                        .additional_modules = {}});
+                       win32::shell_hooks());
 }
 
 }  // namespace fendrel::app

@@ -20,9 +20,10 @@ namespace {
     fatal_exit("Fendrel failed to start: " + error.message(), error.where());
 }
 
-// Builds and runs the application inside the main thread's apartment, which it leaves only
-// after the application is gone.
-int run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hooks) {
+// Builds and runs the application inside the main thread's apartment, then ends the process
+// there and then: nothing is unwound, no thread joined, the apartment is not left and no static
+// object is released (the browser's objects would be released after COM is gone).
+[[noreturn]] void run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hooks) {
     // Before OLE makes its hidden window: windows made earlier keep the system's DPI scaling.
     window::win32::make_process_dpi_aware();
     const auto apartment = platform::win32::OleApartment::enter();
@@ -38,7 +39,7 @@ int run_application(AppBuilder builder, BuiltIns builtins, ApplicationHooks& hoo
         fatal_exit(ended.error().message(), ended.error().where());
     }
     (*app)->finish();
-    return *ended;
+    exit_process(*ended);
 }
 
 }  // namespace
@@ -77,8 +78,7 @@ void run_program(const SettingsConstructor& construct_settings, ApplicationHooks
         exit_process(kFatalExitCode);
     }
 
-    const int exit_code = run_application(std::move(*builder), std::move(**constructed), hooks);
-    exit_process(exit_code);
+    run_application(std::move(*builder), std::move(**constructed), hooks);
 }
 
 }  // namespace fendrel::app::win32

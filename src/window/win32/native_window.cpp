@@ -104,11 +104,14 @@ void force_foreground(HWND hwnd) {
     }
 }
 
+// The monitors that can be described; one that cannot is no monitor at all.
 std::vector<PlacementMonitor> placement_monitors(const std::vector<HMONITOR>& monitors) {
     std::vector<PlacementMonitor> result;
     result.reserve(monitors.size());
     for (HMONITOR monitor : monitors) {
-        result.push_back(placement_monitor(monitor));
+        if (auto described = placement_monitor(monitor)) {
+            result.push_back(*described);
+        }
     }
     return result;
 }
@@ -171,7 +174,8 @@ base::Result<void> NativeWindow::create_native(const std::optional<window::Image
         initial_placement(config_, chosen, frame_allowance(edges_of(frame)));
 
     // The monitor the window goes to, and its top-left there.
-    double scale = placement_monitor(win32::primary_monitor()).scale_factor;
+    const auto primary = placement_monitor(win32::primary_monitor());
+    double scale = primary ? primary->scale_factor : 1.0;
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
     if (placement.position) {
@@ -216,11 +220,17 @@ base::Result<void> NativeWindow::create_native(const std::optional<window::Image
 }
 
 base::Result<void> NativeWindow::create_webview(WebviewFactory& factory) {
+    state_.theme_changed_while_creating = false;
     auto created = factory.create(WebviewRequest{config_, weak_from_this()});
     if (!created) {
         return std::unexpected(created.error());
     }
     webview_ = std::move(*created);
+    // The web view read the theme while it was configured; a switch between then and now
+    // reaches it here.
+    if (webview_ && std::exchange(state_.theme_changed_while_creating, false)) {
+        webview_->on_theme_changed(state_.theme);
+    }
     return {};
 }
 
@@ -490,6 +500,8 @@ void NativeWindow::on_setting_change() {
     report(ThemeChanged{theme});
     if (webview_) {
         webview_->on_theme_changed(theme);
+    } else {
+        state_.theme_changed_while_creating = true;
     }
 }
 

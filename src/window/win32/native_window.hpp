@@ -116,6 +116,8 @@ class NativeWindow final : public Window,
         std::optional<WINDOWPLACEMENT> before_fullscreen;
         // Whether pages were last told the window has the focus.
         bool focused = false;
+        // The theme changed while the web view was being made, after it may have read it.
+        bool theme_changed_while_creating = false;
     };
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -167,14 +167,12 @@ std::vector<HMONITOR> all_monitors() {
     return monitors;
 }
 
-PlacementMonitor placement_monitor(HMONITOR monitor) {
-    PlacementMonitor placement;
-    if (const auto described = describe_monitor(monitor)) {
-        placement.bounds = described->bounds;
-        placement.work_area = described->work_area;
-        placement.scale_factor = described->scale_factor;
+std::optional<PlacementMonitor> placement_monitor(HMONITOR monitor) {
+    const auto described = describe_monitor(monitor);
+    if (!described) {
+        return std::nullopt;
     }
-    return placement;
+    return PlacementMonitor{described->bounds, described->work_area, described->scale_factor};
 }
 
 }  // namespace fendrel::window::win32

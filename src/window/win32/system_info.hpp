@@ -54,6 +54,8 @@ HMONITOR primary_monitor();
 // A monitor as the window seam describes it; absent when the system knows no such monitor.
 std::optional<Monitor> describe_monitor(HMONITOR monitor);
 std::vector<HMONITOR> all_monitors();
-PlacementMonitor placement_monitor(HMONITOR monitor);
+// The same for placement; a monitor that cannot be described is none: the window is then
+// neither centred nor fitted.
+std::optional<PlacementMonitor> placement_monitor(HMONITOR monitor);
 
 }  // namespace fendrel::window::win32

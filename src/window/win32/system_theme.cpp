@@ -14,16 +14,36 @@ constexpr WORD kShouldAppsUseDarkMode = 132;
 constexpr WORD kSetPreferredAppMode = 135;
 constexpr WORD kRefreshImmersiveColorPolicyState = 104;
 
-using ShouldAppsUseDarkModeFn = bool WINAPI();
-using SetPreferredAppModeFn = int WINAPI(int);
-using RefreshImmersiveColorPolicyStateFn = void WINAPI();
-
 constexpr int kAllowDarkMode = 1;
+
+void* system_theme_export(WORD ordinal) {
+    return reinterpret_cast<void*>(platform::win32::find_function<void()>(L"uxtheme.dll", ordinal));
+}
+
+// Through void* because a function pointer cast between unrelated types is not portable.
+template <class Function>
+Function* as_function(void* found) {
+    return reinterpret_cast<Function*>(found);
+}
 
 }  // namespace
 
-SystemThemeSources::SystemThemeSources(std::wstring personalize_key)
-    : key_(std::move(personalize_key)) {}
+DarkModeFunctions dark_mode_functions(OrdinalLookup lookup) {
+    DarkModeFunctions functions;
+    functions.should_apps_use_dark_mode =
+        as_function<bool WINAPI()>(lookup(kShouldAppsUseDarkMode));
+    functions.set_preferred_app_mode = as_function<int WINAPI(int)>(lookup(kSetPreferredAppMode));
+    functions.refresh_immersive_color_policy_state =
+        as_function<void WINAPI()>(lookup(kRefreshImmersiveColorPolicyState));
+    return functions;
+}
+
+DarkModeFunctions dark_mode_functions() {
+    return dark_mode_functions(&system_theme_export);
+}
+
+SystemThemeSources::SystemThemeSources(std::wstring personalize_key, DarkModeFunctions functions)
+    : key_(std::move(personalize_key)), functions_(functions) {}
 
 std::optional<std::uint32_t> SystemThemeSources::apps_use_light_theme() const {
     DWORD value = 0;
@@ -36,12 +56,10 @@ std::optional<std::uint32_t> SystemThemeSources::apps_use_light_theme() const {
 }
 
 std::optional<bool> SystemThemeSources::should_apps_use_dark_mode() const {
-    auto* query = platform::win32::find_function<ShouldAppsUseDarkModeFn>(L"uxtheme.dll",
-                                                                          kShouldAppsUseDarkMode);
-    if (query == nullptr) {
+    if (functions_.should_apps_use_dark_mode == nullptr) {
         return std::nullopt;
     }
-    return query();
+    return functions_.should_apps_use_dark_mode();
 }
 
 std::optional<bool> SystemThemeSources::high_contrast_on() const {
@@ -53,18 +71,20 @@ std::optional<bool> SystemThemeSources::high_contrast_on() const {
     return (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }
 
-void opt_into_dark_mode(const OsVersion& version) {
+void opt_into_dark_mode(const OsVersion& version, const DarkModeFunctions& functions) {
     if (!supports_dark_mode(version)) {
         return;
     }
-    if (auto* set_mode = platform::win32::find_function<SetPreferredAppModeFn>(
-            L"uxtheme.dll", kSetPreferredAppMode)) {
-        set_mode(kAllowDarkMode);
+    if (functions.set_preferred_app_mode != nullptr) {
+        functions.set_preferred_app_mode(kAllowDarkMode);
     }
-    if (auto* refresh = platform::win32::find_function<RefreshImmersiveColorPolicyStateFn>(
-            L"uxtheme.dll", kRefreshImmersiveColorPolicyState)) {
-        refresh();
+    if (functions.refresh_immersive_color_policy_state != nullptr) {
+        functions.refresh_immersive_color_policy_state();
     }
+}
+
+void opt_into_dark_mode(const OsVersion& version) {
+    opt_into_dark_mode(version, dark_mode_functions());
 }
 
 void write_caption_theme(HWND window, Theme theme, const OsVersion& version) {

@@ -14,11 +14,27 @@ namespace fendrel::window::win32 {
 inline constexpr const wchar_t* kPersonalizeKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
+// The theme library's dark-mode functions, which it exports by ordinal only; null where the
+// library lacks one.
+struct DarkModeFunctions {
+    bool(WINAPI* should_apps_use_dark_mode)() = nullptr;             // ordinal 132
+    int(WINAPI* set_preferred_app_mode)(int) = nullptr;              // ordinal 135
+    void(WINAPI* refresh_immersive_color_policy_state)() = nullptr;  // ordinal 104
+};
+
+// Finds an export of the theme library by its ordinal; null when there is none.
+using OrdinalLookup = void* (*)(WORD ordinal);
+
+// The functions, found through `lookup` (the system's theme library by default).
+DarkModeFunctions dark_mode_functions(OrdinalLookup lookup);
+DarkModeFunctions dark_mode_functions();
+
 // The system's answers: the registry value, the theme library's own dark-mode query, and the
 // high-contrast setting. `personalize_key` names the key under HKEY_CURRENT_USER to read.
 class SystemThemeSources final : public ThemeSources {
   public:
-    explicit SystemThemeSources(std::wstring personalize_key = kPersonalizeKey);
+    explicit SystemThemeSources(std::wstring personalize_key = kPersonalizeKey,
+                                DarkModeFunctions functions = dark_mode_functions());
 
     std::optional<std::uint32_t> apps_use_light_theme() const override;
     std::optional<bool> should_apps_use_dark_mode() const override;
@@ -26,9 +42,11 @@ class SystemThemeSources final : public ThemeSources {
 
   private:
     std::wstring key_;
+    DarkModeFunctions functions_;
 };
 
 // Lets the process's windows follow the system's dark theme (Windows 10 1809 and later).
+void opt_into_dark_mode(const OsVersion& version, const DarkModeFunctions& functions);
 void opt_into_dark_mode(const OsVersion& version);
 
 // Writes the caption's mode through the window manager; failures are ignored.

@@ -182,6 +182,16 @@ TEST(InitialPlacement, PositionOutsideEveryMonitorSkipsCentringAndOverflow) {
     EXPECT_EQ(placement.inner_size, (LogicalSize{1280.0, 800.0}));
 }
 
+TEST(InitialPlacement, NoMonitorMeansNoCentringAndNoFitting) {
+    // A monitor the system cannot describe is no monitor: the system places the window, at the
+    // entry's size.
+    const window::WindowConfig config = main_entry();
+    ASSERT_TRUE(config.center);
+    const auto placement = initial_placement(config, std::nullopt, kFrame);
+    EXPECT_FALSE(placement.position);
+    EXPECT_EQ(placement.inner_size, (LogicalSize{1280.0, 800.0}));
+}
+
 struct OverflowCase {
     const char* name;
     window::PreventOverflow rule;

@@ -179,7 +179,16 @@ base::Result<ComPtr<ICoreWebView2Environment>> environment_for(
 
 base::Result<void> pump_messages_until(const std::function<bool()>& done) {
     MSG message{};
-    while (!done()) {
+    while (true) {
+        // A quit request is only taken once no other message is waiting, so the answer may
+        // come first: the request still ends the wait (the window it was for may be gone).
+        if (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+            return std::unexpected(base::Error(
+                "The message loop was asked to quit while waiting for WebView2", E_ABORT));
+        }
+        if (done()) {
+            return {};
+        }
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == -1) {
             return std::unexpected(platform::win32::last_error("Waiting for WebView2 failed"));
@@ -193,7 +202,6 @@ base::Result<void> pump_messages_until(const std::function<bool()>& done) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return {};
 }
 
 }  // namespace fendrel::window::webview2

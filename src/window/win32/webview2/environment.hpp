@@ -53,8 +53,8 @@ base::Result<Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions>> environmen
     const window::WindowConfig& config);
 
 // Dispatches the thread's messages until `done` holds (checked before each wait). A failed
-// GetMessage or a quit message ends the wait with an error; the quit is posted again for the
-// thread's own loop.
+// GetMessage or a quit request, even one that waits behind what `done` waits for, ends the wait
+// with an error; the quit stays for the thread's own loop.
 base::Result<void> pump_messages_until(const std::function<bool()>& done);
 
 // Starts an asynchronous creation with a completion handler of type `Handler` and dispatches the
