@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Refuses an include in src/ that runs against the layer order (CONTRIBUTING.md).
 
-Layers, bottom first: base, platform, bridge, window, app, then the entry point (src/main.cpp).
-A file may include files of its own layer and of the layers below it. Code of one platform lives
+Layers, bottom first: base, platform, then bridge and window side by side, app, then the entry
+point (src/main.cpp). A file may include files of its own layer and of the layers below it; the
+two side by side know nothing of each other (the application joins them). Code of one platform lives
 in a `win32/` or `linux/` folder: portable code never includes it, and one platform's code never
 includes another's. Folders may not include each other in a circle, and neither may files.
 Prints every refused include as "file:line: reason" and exits with 1 when there is any.
@@ -12,6 +13,8 @@ import re
 import sys
 
 LAYERS = ["base", "platform", "bridge", "window", "app"]
+# The rank of each layer: layers of one rank are siblings.
+RANKS = {"base": 0, "platform": 1, "bridge": 2, "window": 2, "app": 3}
 PLATFORMS = {"win32", "linux"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -19,10 +22,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 def layer_rank(path):
     """The layer of a path relative to src/; the entry point is above every layer."""
     first = path.parts[0]
-    if first in LAYERS:
-        return LAYERS.index(first)
+    if first in RANKS:
+        return RANKS[first]
     if len(path.parts) == 1:
-        return len(LAYERS)
+        return max(RANKS.values()) + 1
     return None
 
 
@@ -80,6 +83,8 @@ def check(src):
             target_rank = layer_rank(target)
             if target_rank is None or target_rank > rank:
                 problems.append(f"{where}: {target} is in a layer above {relative.parts[0]}")
+            elif target_rank == rank and target.parts[0] != relative.parts[0]:
+                problems.append(f"{where}: {relative.parts[0]} includes its sibling {target}")
             own, theirs = platform_of(relative), platform_of(target)
             if theirs and not own:
                 problems.append(f"{where}: portable code includes {theirs} code {target}")

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/content_protocol.hpp"
 #include "bridge/module.hpp"
 #include "bridge/module_registry.hpp"
 #include "bridge/platform_profile.hpp"
 
 namespace fendrel::bridge {
 
-// The scheme under which a web view reaches the shell's own schemes.
-enum class ContentProtocol { http, https };
+using base::ContentProtocol;
 enum class PrototypeFreeze { off, on };
 
 struct ScriptListOptions {

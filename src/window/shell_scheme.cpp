@@ -6,13 +6,13 @@ namespace fendrel::window {
 
 namespace {
 
-std::string_view prefix_of(SchemeProtocol protocol) {
-    return protocol == SchemeProtocol::https ? "https://" : "http://";
+std::string_view prefix_of(ContentProtocol protocol) {
+    return protocol == ContentProtocol::https ? "https://" : "http://";
 }
 
 }  // namespace
 
-std::string shell_scheme_filter(std::string_view name, SchemeProtocol protocol) {
+std::string shell_scheme_filter(std::string_view name, ContentProtocol protocol) {
     std::string filter(prefix_of(protocol));
     filter.append(name);
     filter.append(".*");
@@ -20,7 +20,7 @@ std::string shell_scheme_filter(std::string_view name, SchemeProtocol protocol) 
 }
 
 const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellScheme> schemes,
-                                    SchemeProtocol protocol) {
+                                    ContentProtocol protocol) {
     const std::string_view prefix = prefix_of(protocol);
     if (!url.starts_with(prefix)) {
         return nullptr;
@@ -35,7 +35,7 @@ const ShellScheme* shell_scheme_for(std::string_view url, std::span<const ShellS
     return nullptr;
 }
 
-std::string navigation_address(const WindowUrl& url, SchemeProtocol protocol) {
+std::string navigation_address(const WindowUrl& url, ContentProtocol protocol) {
     if (const auto* external = std::get_if<ExternalUrl>(&url)) {
         return external->url.href();
     }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "bridge/window_interface.hpp"
+#include "base/window_interface.hpp"
 
-// The window layer implements what the page bridge asks of windows; the bridge's names for
-// positions, sizes, monitors and themes are the window layer's own.
+// The window layer implements what pages may read of windows; the names for positions, sizes,
+// monitors and themes are the window layer's own.
 namespace fendrel::window {
 
-using bridge::Monitor;
-using bridge::PhysicalPosition;
-using bridge::PhysicalRect;
-using bridge::PhysicalSize;
-using bridge::Theme;
-using bridge::Webview;
-using bridge::Window;
-using bridge::WindowRegistry;
+using base::Monitor;
+using base::PhysicalPosition;
+using base::PhysicalRect;
+using base::PhysicalSize;
+using base::Theme;
+using base::Webview;
+using base::Window;
+using base::WindowRegistry;
 
 }  // namespace fendrel::window

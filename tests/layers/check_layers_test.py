@@ -17,9 +17,10 @@ CLEAN = {
     "platform/random.hpp": '#include "base/url.hpp"\n',
     "platform/win32/handle.hpp": '#include "platform/random.hpp"\n',
     "platform/linux/random.cpp": '#include "platform/random.hpp"\n',
+    "base/window_interface.hpp": '#include "base/url.hpp"\n',
     "bridge/window_interface.hpp": '#include "platform/random.hpp"\n',
     "bridge/modules/window_module.hpp": '#include "bridge/window_interface.hpp"\n',
-    "window/window_interface.hpp": '#include "bridge/window_interface.hpp"\n',
+    "window/window_interface.hpp": '#include "base/window_interface.hpp"\n',
     "window/win32/native_window.cpp":
         '#include "window/window_interface.hpp"\n#include "platform/win32/handle.hpp"\n',
     "app/settings.hpp": '#include "window/window_interface.hpp"\n#include <vector>\n',
@@ -30,8 +31,12 @@ CLEAN = {
 # name, files added to the clean tree, a text the report must contain (None: no report).
 CASES = [
     ("clean tree", {}, None),
-    ("include upwards", {"bridge/origin.cpp": '#include "window/window_interface.hpp"\n'},
-     "bridge/origin.cpp:1: window/window_interface.hpp is in a layer above bridge"),
+    ("include upwards", {"platform/random.cpp": '#include "window/window_interface.hpp"\n'},
+     "platform/random.cpp:1: window/window_interface.hpp is in a layer above platform"),
+    ("bridge includes its sibling", {"bridge/origin.cpp": '#include "window/window_interface.hpp"\n'},
+     "bridge/origin.cpp:1: bridge includes its sibling window/window_interface.hpp"),
+    ("window includes its sibling", {"window/placement.cpp": '#include "bridge/window_interface.hpp"\n'},
+     "window/placement.cpp:1: window includes its sibling bridge/window_interface.hpp"),
     ("base includes the entry point's layer", {"base/glob.cpp": '\n#include "app/settings.hpp"\n'},
      "base/glob.cpp:2: app/settings.hpp is in a layer above base"),
     ("portable code includes Windows code",

@@ -21,14 +21,10 @@ base::Error setup_failure(const base::Error& error) {
 // Without a session bus there is no one to ask whether the program already runs; the data
 // folder's lock then keeps a second start away from the files.
 GApplicationFlags instance_flags() {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) {
-        g_clear_error(&error);
-        return G_APPLICATION_NON_UNIQUE;
-    }
-    g_object_unref(bus);
-    return G_APPLICATION_DEFAULT_FLAGS;
+    platform::linux::OwnedError no_bus;
+    const auto bus = platform::linux::GObjectRef<GDBusConnection>::adopt(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, no_bus.out()));
+    return bus ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
 }
 
 }  // namespace
@@ -54,11 +50,12 @@ base::Result<std::unique_ptr<Application>> Application::build(AppBuilder builder
     auto app = std::make_unique<Application>(Private{}, builder, shared_builtins);
 
     // The application object: one instance per identifier and session.
-    app->application_ = window::gtk::GObjectRef<GtkApplication>::adopt(
+    app->application_ = platform::linux::GObjectRef<GtkApplication>::adopt(
         gtk_application_new(shared_builtins->settings.identifier.c_str(), instance_flags()));
     if (!app->application_)
         return std::unexpected(base::Error("the application object could not be created"));
-    window::gtk::connect_signal(app->application_.get(), "activate", &on_activate, app.get());
+    app->activate_ = platform::linux::connect_signal(app->application_.get(), "activate",
+                                                     &on_activate, app.get());
 
     // The built-in modules, in their order, with the page bridge that routes to them.
     auto page_bridge =

@@ -13,8 +13,8 @@
 #include "app/settings.hpp"
 #include "base/error.hpp"
 #include "bridge/page_bridge.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/linux/desktop_theme_watch.hpp"
-#include "window/linux/gobject_ref.hpp"
 #include "window/linux/native_window.hpp"
 #include "window/linux/window_table.hpp"
 #include "window/webview_factory.hpp"
@@ -73,16 +73,18 @@ class Application final : public window::WindowEventSink {
 
     AppBuilder builder_;
     std::shared_ptr<const BuiltIns> builtins_;
-    window::gtk::GObjectRef<GtkApplication> application_;
+    platform::linux::GObjectRef<GtkApplication> application_;
     std::shared_ptr<window::gtk::WindowTable> windows_;
     std::shared_ptr<bridge::PageBridge> page_bridge_;
     std::unique_ptr<window::WebviewFactory> webviews_;
     std::function<void(const std::string&, const window::WindowEvent&)> observe_events_;
     std::unique_ptr<window::gtk::DesktopThemeWatch> theme_;
-    std::vector<window::gtk::GObjectRef<GdkPixbuf>> icons_;
+    std::vector<platform::linux::GObjectRef<GdkPixbuf>> icons_;
     InstanceLock data_lock_;
     std::optional<base::Error> failure_;
     bool started_ = false;
+    // Last: disconnected before anything its handler reads goes.
+    platform::linux::SignalConnection activate_;
 };
 
 }  // namespace fendrel::app::gtk

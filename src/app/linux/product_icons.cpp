@@ -10,18 +10,19 @@ namespace fendrel::app::gtk {
 
 namespace {
 
-using window::gtk::GErrorOwner;
-using window::gtk::GObjectRef;
+using platform::linux::GObjectRef;
+using platform::linux::OwnedError;
 
 constexpr std::uint32_t kWindowIconSize = 32;
 
 base::Result<GObjectRef<GdkPixbuf>> decode(const IconImage& image) {
     const char* type = image.format == IconImageFormat::png ? "png" : "ico";
+    OwnedError error;
     const auto loader =
-        GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, nullptr));
+        GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, error.out()));
     if (!loader)
-        return std::unexpected(base::Error(std::string("no image loader for ") + type));
-    GErrorOwner error;
+        return std::unexpected(
+            base::Error(std::string("no image loader for ") + type + ": " + error.message()));
     if (!gdk_pixbuf_loader_write(loader.get(), image.data.data(), image.data.size(), error.out()) ||
         !gdk_pixbuf_loader_close(loader.get(), error.out()))
         return std::unexpected(

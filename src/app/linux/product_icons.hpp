@@ -6,13 +6,13 @@
 
 #include "app/settings.hpp"
 #include "base/error.hpp"
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 
 // The product icon compiled into the program, in every size the icon file holds.
 namespace fendrel::app::gtk {
 
 // Every image of the icon, smallest first. Fails when the compiled-in file cannot be read.
-base::Result<std::vector<window::gtk::GObjectRef<GdkPixbuf>>> product_icons();
+base::Result<std::vector<platform::linux::GObjectRef<GdkPixbuf>>> product_icons();
 
 // The default window icon of the settings: the 32 x 32 image as RGBA pixels.
 base::Result<window::Image> load_default_window_icon();

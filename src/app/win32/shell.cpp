@@ -21,11 +21,8 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const win32::WebviewEnviro
     setup.main_thread_tasks = env.loop->tasks();
     setup.handlers_for = [bridge = env.bridge](const std::string& window_label,
                                                const std::string& webview_label,
-                                               window::SchemeProtocol protocol) {
-        return webview_handlers(*bridge, window_label, webview_label,
-                                protocol == window::SchemeProtocol::https
-                                    ? bridge::ContentProtocol::https
-                                    : bridge::ContentProtocol::http);
+                                               base::ContentProtocol protocol) {
+        return webview_handlers(*bridge, window_label, webview_label, protocol);
     };
     return std::make_unique<window::webview2::Webview2Factory>(std::move(setup));
 }

@@ -8,6 +8,11 @@ namespace fendrel::window::gtk {
 
 namespace {
 
+using platform::linux::GObjectRef;
+using platform::linux::OwnedError;
+using platform::linux::OwnedString;
+using platform::linux::OwnedVariant;
+
 constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
@@ -19,17 +24,12 @@ constexpr std::string_view kThemeName = "gtk-theme-name";
 
 // The portal wraps the value in one or two variants, depending on the call.
 std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
-    GVariant* inner = g_variant_ref(value);
-    while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
-        GVariant* next = g_variant_get_variant(inner);
-        g_variant_unref(inner);
-        inner = next;
-    }
-    std::optional<std::uint32_t> scheme;
-    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32))
-        scheme = g_variant_get_uint32(inner);
-    g_variant_unref(inner);
-    return scheme;
+    OwnedVariant inner(g_variant_ref(value));
+    while (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT))
+        inner.reset(g_variant_get_variant(inner.get()));
+    if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32))
+        return g_variant_get_uint32(inner.get());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -38,40 +38,42 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
     : changed_(std::move(changed)), settings_(gtk_settings_get_default()) {
     read_toolkit_preference(ToolkitSetting::both);
     if (settings_ != nullptr) {
-        connect_signal(settings_, "notify::gtk-application-prefer-dark-theme", &on_toolkit_setting,
-                       this);
-        connect_signal(settings_, "notify::gtk-theme-name", &on_toolkit_setting, this);
+        using platform::linux::connect_signal;
+        signals_.push_back(connect_signal(settings_, "notify::gtk-application-prefer-dark-theme",
+                                          &on_toolkit_setting, this));
+        signals_.push_back(
+            connect_signal(settings_, "notify::gtk-theme-name", &on_toolkit_setting, this));
     }
     // Asked once before the first window exists, so that it opens in the right theme; a desktop
-    // without the portal answers at once that there is none.
-    bus_ = GObjectRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    // without the portal answers at once that there is none. Without a session bus the toolkit's
+    // settings are all there is: not a failure.
+    OwnedError no_bus;
+    bus_ = GObjectRef<GDBusConnection>::adopt(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, no_bus.out()));
     if (bus_) {
-        subscription_ = g_dbus_connection_signal_subscribe(
-            bus_.get(), kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, &on_portal_signal, this, nullptr);
+        subscription_ = platform::linux::DbusSubscription(
+            bus_, g_dbus_connection_signal_subscribe(
+                      bus_.get(), kPortalName, kSettingsInterface, "SettingChanged", kPortalPath,
+                      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &on_portal_signal, this, nullptr));
         read_portal();
     }
     update();
 }
 
-DesktopThemeWatch::~DesktopThemeWatch() {
-    if (settings_ != nullptr)
-        g_signal_handlers_disconnect_by_data(settings_, this);
-    if (subscription_ != 0)
-        g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
-}
+DesktopThemeWatch::~DesktopThemeWatch() = default;
 
 void DesktopThemeWatch::read_portal() {
-    GVariant* reply = g_dbus_connection_call_sync(
+    // A desktop without the portal (or without its setting) answers with an error: the toolkit's
+    // settings decide then.
+    OwnedError no_portal;
+    const OwnedVariant reply(g_dbus_connection_call_sync(
         bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
         g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, nullptr);
-    if (reply == nullptr)
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, no_portal.out()));
+    if (!reply)
         return;
-    GVariant* value = g_variant_get_child_value(reply, 0);
-    color_scheme_ = color_scheme_of(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
+    const OwnedVariant value(g_variant_get_child_value(reply.get(), 0));
+    color_scheme_ = color_scheme_of(value.get());
 }
 
 void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
@@ -85,8 +87,7 @@ void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
     if (which != ToolkitSetting::prefers_dark) {
         gchar* theme_name = nullptr;
         g_object_get(settings_, kThemeName.data(), &theme_name, nullptr);
-        desktop_theme_name_ = theme_name != nullptr ? theme_name : "";
-        g_free(theme_name);
+        desktop_theme_name_ = platform::linux::text_of(OwnedString(theme_name));
     }
 }
 
@@ -98,12 +99,12 @@ void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const ch
     const char* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
+    const OwnedVariant owned(value);
     auto* watch = static_cast<DesktopThemeWatch*>(self);
     if (kAppearance == space && kColorScheme == key) {
         watch->color_scheme_ = color_scheme_of(value);
         watch->update();
     }
-    g_variant_unref(value);
 }
 
 void DesktopThemeWatch::on_toolkit_setting(GObject*, GParamSpec* property, gpointer self) {

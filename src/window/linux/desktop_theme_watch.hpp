@@ -7,8 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/window_interface.hpp"
 
 // The desktop's light or dark preference, watched live: the freedesktop colour-scheme setting
@@ -39,8 +40,8 @@ class DesktopThemeWatch {
     void update();
 
     std::function<void(Theme)> changed_;
-    GObjectRef<GDBusConnection> bus_;
-    guint subscription_ = 0;
+    platform::linux::GObjectRef<GDBusConnection> bus_;
+    platform::linux::DbusSubscription subscription_;
     GtkSettings* settings_ = nullptr;
     std::optional<std::uint32_t> color_scheme_;
     // The desktop's own values, kept apart from the preference this watch writes.
@@ -48,6 +49,8 @@ class DesktopThemeWatch {
     std::string desktop_theme_name_;
     bool writing_ = false;
     Theme current_ = Theme::light;
+    // Last: disconnected before anything the handlers read goes.
+    std::vector<platform::linux::SignalConnection> signals_;
 };
 
 }  // namespace fendrel::window::gtk

@@ -86,7 +86,7 @@ NativeWindow::NativeWindow(Private, const WindowConfig& config, WindowServices s
 
 NativeWindow::~NativeWindow() {
     if (!destroyed_) {
-        g_signal_handlers_disconnect_by_data(window_, this);
+        signals_.clear();
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
 }
@@ -137,13 +137,14 @@ void NativeWindow::place(const WindowConfig& config) {
 }
 
 void NativeWindow::connect_signals() {
-    connect_signal(window_, "delete-event", &on_delete, this);
-    connect_signal(window_, "destroy", &on_destroy, this);
-    connect_signal(window_, "configure-event", &on_configure, this);
-    connect_signal(window_, "focus-in-event", &on_focus_in, this);
-    connect_signal(window_, "focus-out-event", &on_focus_out, this);
-    connect_signal(window_, "window-state-event", &on_state, this);
-    connect_signal(window_, "notify::scale-factor", &on_scale, this);
+    using platform::linux::connect_signal;
+    signals_.push_back(connect_signal(window_, "delete-event", &on_delete, this));
+    signals_.push_back(connect_signal(window_, "destroy", &on_destroy, this));
+    signals_.push_back(connect_signal(window_, "configure-event", &on_configure, this));
+    signals_.push_back(connect_signal(window_, "focus-in-event", &on_focus_in, this));
+    signals_.push_back(connect_signal(window_, "focus-out-event", &on_focus_out, this));
+    signals_.push_back(connect_signal(window_, "window-state-event", &on_state, this));
+    signals_.push_back(connect_signal(window_, "notify::scale-factor", &on_scale, this));
     last_scale_ = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
 }
 
@@ -348,7 +349,7 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
     // The application drops its last reference while handling the report.
     const std::shared_ptr<NativeWindow> keep = window->shared_from_this();
     window->destroyed_ = true;
-    g_signal_handlers_disconnect_by_data(window->window_, window);
+    window->signals_.clear();
     window->report(Destroyed{});
 }
 

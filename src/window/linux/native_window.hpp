@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/webview_factory.hpp"
 #include "window/window_config.hpp"
 #include "window/window_events.hpp"
@@ -23,7 +23,7 @@ struct WindowServices {
     // The desktop's current theme when the window is created.
     Theme theme = Theme::light;
     // The product icon in every size it comes in; none leaves the toolkit's default.
-    std::vector<GObjectRef<GdkPixbuf>> icons;
+    std::vector<platform::linux::GObjectRef<GdkPixbuf>> icons;
     // The application the window belongs to, so that the run ends with the last window.
     GtkApplication* application = nullptr;
 };
@@ -113,6 +113,8 @@ class NativeWindow final : public Window,
     PhysicalSize last_size_;
     PhysicalPosition last_position_;
     int last_scale_ = 1;
+    // Last: disconnected before anything the handlers read goes.
+    std::vector<platform::linux::SignalConnection> signals_;
 };
 
 // A monitor as pages see it, physical pixels.

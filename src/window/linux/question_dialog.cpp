@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 
 namespace fendrel::window::gtk {
 
@@ -40,7 +40,7 @@ void ask_user(GtkWindow* parent, const PermissionPrompt& prompt, Answer answer) 
     g_object_set_data_full(G_OBJECT(dialog), kAnswerKey,
                            std::make_unique<Answer>(std::move(answer)).release(),
                            &refuse_unanswered);
-    connect_signal(dialog, "response", &on_response, nullptr);
+    platform::linux::connect_object_signal(dialog, "response", &on_response);
     gtk_widget_show(dialog);
 }
 

@@ -40,8 +40,8 @@ TEST(BuiltInSettings, HaveExactlyTheMainWindow) {
     const base::Url& url = std::get<window::ExternalUrl>(main.url).url;
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(url.pathname(), "/login");
+    // The address itself is the build's (a test build may point at a local server).
     EXPECT_EQ(url.href(), start_url());
-    EXPECT_EQ(url.href().size(), 29u);
 }
 
 TEST(BuiltInSettings, TheMainWindowDiffersFromTheDefaultsOnlyWhereItSaysSo) {

@@ -12,28 +12,28 @@ std::vector<ShellScheme> shell_schemes() {
 }
 
 TEST(ShellScheme, FilterNamesTheSchemeAsAHostPrefix) {
-    EXPECT_EQ(shell_scheme_filter("ipc", SchemeProtocol::http), "http://ipc.*");
-    EXPECT_EQ(shell_scheme_filter("sorel", SchemeProtocol::https), "https://sorel.*");
+    EXPECT_EQ(shell_scheme_filter("ipc", ContentProtocol::http), "http://ipc.*");
+    EXPECT_EQ(shell_scheme_filter("sorel", ContentProtocol::https), "https://sorel.*");
 }
 
 TEST(ShellScheme, RequestsBelongToTheSchemeTheirHostStartsWith) {
     struct Case {
         const char* url;
-        SchemeProtocol protocol;
+        ContentProtocol protocol;
         const char* scheme;  // null: the browser's own request
     };
     const Case cases[] = {
-        {"http://ipc.localhost/plugin%3Aapp%7Cversion", SchemeProtocol::http, "ipc"},
-        {"http://sorel.localhost/index.html", SchemeProtocol::http, "sorel"},
-        {"https://sorel.localhost/", SchemeProtocol::https, "sorel"},
+        {"http://ipc.localhost/plugin%3Aapp%7Cversion", ContentProtocol::http, "ipc"},
+        {"http://sorel.localhost/index.html", ContentProtocol::http, "sorel"},
+        {"https://sorel.localhost/", ContentProtocol::https, "sorel"},
         // The wrong protocol, a name without its dot, and names that only begin alike.
-        {"https://ipc.localhost/x", SchemeProtocol::http, nullptr},
-        {"http://ipc.localhost/x", SchemeProtocol::https, nullptr},
-        {"http://ipc", SchemeProtocol::http, nullptr},
-        {"http://ipcx.localhost/", SchemeProtocol::http, nullptr},
-        {"http://sorelian.org/", SchemeProtocol::http, nullptr},
-        {"https://app.fendrel.org/login", SchemeProtocol::https, nullptr},
-        {"", SchemeProtocol::http, nullptr},
+        {"https://ipc.localhost/x", ContentProtocol::http, nullptr},
+        {"http://ipc.localhost/x", ContentProtocol::https, nullptr},
+        {"http://ipc", ContentProtocol::http, nullptr},
+        {"http://ipcx.localhost/", ContentProtocol::http, nullptr},
+        {"http://sorelian.org/", ContentProtocol::http, nullptr},
+        {"https://app.fendrel.org/login", ContentProtocol::https, nullptr},
+        {"", ContentProtocol::http, nullptr},
     };
     const auto schemes = shell_schemes();
     for (const Case& c : cases) {
@@ -51,15 +51,15 @@ TEST(ShellScheme, RequestsBelongToTheSchemeTheirHostStartsWith) {
 TEST(ShellScheme, NavigationAddressServesShellContentOverHttp) {
     const auto external = base::Url::parse("https://app.fendrel.org/login");
     ASSERT_TRUE(external);
-    EXPECT_EQ(navigation_address(ExternalUrl{*external}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(ExternalUrl{*external}, ContentProtocol::http),
               "https://app.fendrel.org/login");
-    EXPECT_EQ(navigation_address(AppUrl{"/index.html"}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(AppUrl{"/index.html"}, ContentProtocol::http),
               "http://sorel.localhost/index.html");
-    EXPECT_EQ(navigation_address(AppUrl{"pages/a.html"}, SchemeProtocol::https),
+    EXPECT_EQ(navigation_address(AppUrl{"pages/a.html"}, ContentProtocol::https),
               "https://sorel.localhost/pages/a.html");
     const auto custom = base::Url::parse("sorel://localhost/a/b?c=1#d");
     ASSERT_TRUE(custom);
-    EXPECT_EQ(navigation_address(CustomProtocolUrl{*custom}, SchemeProtocol::http),
+    EXPECT_EQ(navigation_address(CustomProtocolUrl{*custom}, ContentProtocol::http),
               "http://sorel.localhost/a/b?c=1#d");
 }
 

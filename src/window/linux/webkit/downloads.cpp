@@ -3,15 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "platform/linux/glib_owners.hpp"
 #include "window/download_gate.hpp"
 #include "window/download_path.hpp"
-#include "window/linux/gobject_ref.hpp"
 #include "window/linux/question_dialog.hpp"
 #include "window/linux/webkit/webkit_webview.hpp"
 
@@ -55,13 +56,15 @@ void refuse(WebKitDownload* download) {
 }
 
 void start_into(WebKitDownload* download, const std::filesystem::path& target) {
-    gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
-    if (uri == nullptr) {
+    platform::linux::OwnedError error;
+    const platform::linux::OwnedString uri(g_filename_to_uri(target.c_str(), nullptr, error.out()));
+    if (!uri) {
+        std::fprintf(stderr, "Download refused: no address for %s: %s\n", target.c_str(),
+                     error.message().c_str());
         refuse(download);
         return;
     }
-    webkit_download_set_destination(download, uri);
-    g_free(uri);
+    webkit_download_set_destination(download, uri.get());
 }
 
 void notify(WebKitDownload* download, const std::string& text,
@@ -108,8 +111,8 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
             // or it is cancelled).
             ask_user(webview->toplevel(),
                      download_question(webview->site(), target->filename().string()),
-                     [held = GObjectRef<WebKitDownload>::retain(download), target = *target,
-                      weak = webview->weak_from_this()](bool allowed) {
+                     [held = platform::linux::GObjectRef<WebKitDownload>::retain(download),
+                      target = *target, weak = webview->weak_from_this()](bool allowed) {
                          if (const auto asked = weak.lock())
                              asked->download_gate().answered(allowed);
                          if (allowed)
@@ -147,9 +150,10 @@ void on_finished(WebKitDownload* download, gpointer) {
 
 void watch_download(WebKitDownload* download) {
     webkit_download_set_allow_overwrite(download, FALSE);
-    connect_signal(download, "decide-destination", &on_decide_destination, nullptr);
-    connect_signal(download, "failed", &on_failed, nullptr);
-    connect_signal(download, "finished", &on_finished, nullptr);
+    using platform::linux::connect_object_signal;
+    connect_object_signal(download, "decide-destination", &on_decide_destination);
+    connect_object_signal(download, "failed", &on_failed);
+    connect_object_signal(download, "finished", &on_finished);
 }
 
 }  // namespace fendrel::window::gtk

@@ -9,17 +9,15 @@ constexpr gint kOpenFolder = 1;
 }  // namespace
 
 NoticeBar::NoticeBar(GtkOverlay* overlay, NoticeObserver observer)
-    : overlay_(GObjectRef<GtkOverlay>::retain(overlay)), observer_(std::move(observer)) {}
+    : overlay_(platform::linux::GObjectRef<GtkOverlay>::retain(overlay)),
+      observer_(std::move(observer)) {}
 
-NoticeBar::~NoticeBar() {
-    if (bar_)
-        g_signal_handlers_disconnect_by_data(bar_.get(), this);
-}
+NoticeBar::~NoticeBar() = default;
 
 void NoticeBar::hide() {
     if (!bar_)
         return;
-    g_signal_handlers_disconnect_by_data(bar_.get(), this);
+    response_.disconnect();
     gtk_widget_destroy(bar_.get());
     bar_.reset();
 }
@@ -37,8 +35,8 @@ void NoticeBar::show(const std::string& text, std::optional<std::filesystem::pat
         gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Open Folder", kOpenFolder);
     gtk_widget_set_valign(bar, GTK_ALIGN_END);
     gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
-    bar_ = GObjectRef<GtkWidget>::retain(bar);
-    connect_signal(bar, "response", &on_response, this);
+    bar_ = platform::linux::GObjectRef<GtkWidget>::retain(bar);
+    response_ = platform::linux::connect_signal(bar, "response", &on_response, this);
     gtk_overlay_add_overlay(overlay_.get(), bar);
     gtk_widget_show_all(bar);
     if (observer_)
@@ -48,14 +46,13 @@ void NoticeBar::show(const std::string& text, std::optional<std::filesystem::pat
 void NoticeBar::on_response(GtkInfoBar*, gint response, gpointer self) {
     auto* notices = static_cast<NoticeBar*>(self);
     if (response == kOpenFolder && notices->folder_) {
-        gchar* uri = g_filename_to_uri(notices->folder_->c_str(), nullptr, nullptr);
-        GErrorOwner error;
+        platform::linux::OwnedError error;
+        const platform::linux::OwnedString uri(
+            g_filename_to_uri(notices->folder_->c_str(), nullptr, error.out()));
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(notices->overlay_.get()));
         const bool opened =
-            uri != nullptr &&
-            gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, uri,
-                                   GDK_CURRENT_TIME, error.out());
-        g_free(uri);
+            uri && gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
+                                          uri.get(), GDK_CURRENT_TIME, error.out());
         if (!opened) {
             notices->show(std::string("The folder could not be opened: ") + error.message(),
                           std::nullopt);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 
 // A line of news for the user over the bottom edge of the page (a download that finished or
 // failed), with a button that opens the folder it concerns and one that closes it. A new notice
@@ -31,10 +31,11 @@ class NoticeBar {
     static void on_response(GtkInfoBar* bar, gint response, gpointer self);
     void hide();
 
-    GObjectRef<GtkOverlay> overlay_;
-    GObjectRef<GtkWidget> bar_;
+    platform::linux::GObjectRef<GtkOverlay> overlay_;
+    platform::linux::GObjectRef<GtkWidget> bar_;
     std::optional<std::filesystem::path> folder_;
     NoticeObserver observer_;
+    platform::linux::SignalConnection response_;  // last: goes before what its handler reads
 };
 
 }  // namespace fendrel::window::gtk

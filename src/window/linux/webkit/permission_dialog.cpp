@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/linux/question_dialog.hpp"
 #include "window/permission_prompt.hpp"
 
@@ -38,7 +38,8 @@ bool ask_permission(GtkWindow* parent, WebKitPermissionRequest* request, const s
         return false;
     // The request is held until the user answers; an unanswered question refuses.
     ask_user(parent, permission_prompt(site, *kind),
-             [held = GObjectRef<WebKitPermissionRequest>::retain(request)](bool allowed) {
+             [held = platform::linux::GObjectRef<WebKitPermissionRequest>::retain(request)](
+                 bool allowed) {
                  if (allowed)
                      webkit_permission_request_allow(held.get());
                  else

@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "base/page_limits.hpp"
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/linux/main_thread.hpp"
 
 namespace fendrel::window::gtk {
 
 namespace {
+
+using platform::linux::GObjectRef;
 
 constexpr gsize kReadChunk = 64 * 1024;
 
@@ -32,7 +34,7 @@ base::Result<void> read_body(GInputStream* stream, std::optional<goffset> declar
         http.body.reserve(static_cast<std::size_t>(*declared));
     std::array<std::uint8_t, kReadChunk> chunk{};
     while (true) {
-        GErrorOwner error;
+        platform::linux::OwnedError error;
         const gssize read =
             g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, error.out());
         if (read < 0)
@@ -75,10 +77,10 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const base::HttpResponse& response) {
-    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+    const platform::linux::OwnedBytes bytes(
+        g_bytes_new(response.body.data(), response.body.size()));
     const auto stream =
-        GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+        GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     const auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
     webkit_uri_scheme_response_set_status(

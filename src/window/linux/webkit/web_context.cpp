@@ -8,6 +8,8 @@
 
 namespace fendrel::window::gtk {
 
+using platform::linux::GObjectRef;
+
 namespace {
 
 constexpr const char* kCookieFile = "cookies.sqlite";
@@ -70,26 +72,23 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
     }
 
     if (setup.trusted_certificate) {
-        GErrorOwner error;
-        GTlsCertificate* certificate = g_tls_certificate_new_from_file(
-            setup.trusted_certificate->pem_file.c_str(), error.out());
-        if (certificate == nullptr)
+        platform::linux::OwnedError error;
+        const auto certificate = GObjectRef<GTlsCertificate>::adopt(g_tls_certificate_new_from_file(
+            setup.trusted_certificate->pem_file.c_str(), error.out()));
+        if (!certificate)
             return std::unexpected(base::Error("cannot read the test certificate " +
                                                setup.trusted_certificate->pem_file.string() + ": " +
                                                error.message()));
-        webkit_web_context_allow_tls_certificate_for_host(engine, certificate,
+        webkit_web_context_allow_tls_certificate_for_host(engine, certificate.get(),
                                                           setup.trusted_certificate->host.c_str());
-        g_object_unref(certificate);
     }
 
-    connect_signal(engine, "download-started", &on_download_started, context.get());
+    context->download_started_ = platform::linux::connect_signal(
+        engine, "download-started", &on_download_started, context.get());
     return context;
 }
 
-WebContext::~WebContext() {
-    if (context_)
-        g_signal_handlers_disconnect_by_data(context_.get(), this);
-}
+WebContext::~WebContext() = default;
 
 void WebContext::on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     WebkitWebview* webview = WebkitWebview::of(webkit_uri_scheme_request_get_web_view(request));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "window/linux/gobject_ref.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/webview_handlers.hpp"
 
 // The engine's context for one data folder: persistent cookies and storage, the shell's schemes
@@ -50,8 +50,9 @@ class WebContext {
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
 
-    GObjectRef<WebKitWebsiteDataManager> data_manager_;
-    GObjectRef<WebKitWebContext> context_;
+    platform::linux::GObjectRef<WebKitWebsiteDataManager> data_manager_;
+    platform::linux::GObjectRef<WebKitWebContext> context_;
+    platform::linux::SignalConnection download_started_;  // goes before the context
 };
 
 // The web view data and cache folders of the application `identifier` under the user's data and

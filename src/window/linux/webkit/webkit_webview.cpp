@@ -1,5 +1,6 @@
 #include "window/linux/webkit/webkit_webview.hpp"
 
+#include <cstdio>
 #include <memory>
 
 #include "base/page_limits.hpp"
@@ -11,6 +12,10 @@
 namespace fendrel::window::gtk {
 
 namespace {
+
+using platform::linux::GObjectRef;
+using platform::linux::OwnedError;
+using platform::linux::OwnedString;
 
 constexpr const char* kSelfKey = "fendrel-webview";
 constexpr const char* kMessageHandler = "ipc";
@@ -25,14 +30,31 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
     webkit_user_script_unref(script);
 }
 
-WebKitSettings* shell_settings() {
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_enable_javascript(settings, TRUE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+GObjectRef<WebKitSettings> shell_settings() {
+    auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_enable_javascript(settings.get(), TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     // Standard output stays the program's own, and it prints nothing.
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
     return settings;
+}
+
+// A script the engine could not run is reported, as on Windows; what the page's own code throws
+// is the page's business, and so is a result that has no value outside it.
+void report_script_failure(GObject* view, GAsyncResult* result, gpointer) {
+    OwnedError error;
+    const auto value = GObjectRef<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+    if (value || !error)
+        return;
+    const GError* failure = error.get();
+    if (g_error_matches(failure, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED) ||
+        g_error_matches(failure, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT) ||
+        g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    std::fprintf(stderr, "Could not run a script in the web view: %s\n", error.message().c_str());
+    std::fflush(stderr);
 }
 
 void unref_context(JSCContext* context) {
@@ -82,14 +104,13 @@ PhysicalPosition physical_position(GtkWidget* widget, gint x, gint y) {
 // The local files a URI list names; other addresses are left out.
 std::vector<std::filesystem::path> dragged_files(GtkSelectionData* data) {
     std::vector<std::filesystem::path> paths;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-        if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
-            paths.emplace_back(file);
-            g_free(file);
-        }
+    const platform::linux::OwnedStrings uris(gtk_selection_data_get_uris(data));
+    for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
+        // An address that names no local file (another scheme, another host) is left out.
+        OwnedError not_local;
+        if (const OwnedString file{g_filename_from_uri(*uri, nullptr, not_local.out())})
+            paths.emplace_back(file.get());
     }
-    g_strfreev(uris);
     return paths;
 }
 
@@ -120,8 +141,8 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     webview->content_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     WebKitUserContentManager* content = webview->content_.get();
-    connect_signal(content, "script-message-with-reply-received::ipc", &on_script_message,
-                   webview.get());
+    webview->signals_.push_back(platform::linux::connect_signal(
+        content, "script-message-with-reply-received::ipc", &on_script_message, webview.get()));
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
             content, kMessageHandler, nullptr))
         return std::unexpected(base::Error("the script message handler could not be registered"));
@@ -129,11 +150,10 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     for (const std::string& script : webview->handlers_.page_scripts)
         add_document_start_script(content, script);
 
-    WebKitSettings* settings = shell_settings();
+    const GObjectRef<WebKitSettings> settings = shell_settings();
     webview->view_ = GObjectRef<WebKitWebView>::retain(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                     content, "settings", settings, nullptr)));
-    g_object_unref(settings);
+                     content, "settings", settings.get(), nullptr)));
     g_object_set_data(G_OBJECT(webview->view_.get()), kSelfKey, webview.get());
     webview->connect_signals();
 
@@ -159,12 +179,9 @@ WebkitWebview::WebkitWebview(Private, std::string label, std::string window_labe
       host_(std::move(host)) {}
 
 WebkitWebview::~WebkitWebview() {
-    if (content_)
-        g_signal_handlers_disconnect_by_data(content_.get(), this);
-    if (view_) {
-        g_signal_handlers_disconnect_by_data(view_.get(), this);
+    signals_.clear();
+    if (view_)
         g_object_set_data(G_OBJECT(view_.get()), kSelfKey, nullptr);
-    }
 }
 
 WebkitWebview* WebkitWebview::of(WebKitWebView* view) {
@@ -183,17 +200,20 @@ const ShellScheme* WebkitWebview::scheme(std::string_view name) const {
 
 void WebkitWebview::connect_signals() {
     WebKitWebView* view = view_.get();
-    connect_signal(view, "decide-policy", &on_decide_policy, this);
-    connect_signal(view, "create", &on_create, this);
-    connect_signal(view, "permission-request", &on_permission, this);
-    connect_signal(view, "load-changed", &on_load_changed, this);
-    connect_signal(view, "close", &on_close, this);
+    const auto connect = [&](const char* signal, auto handler) {
+        signals_.push_back(platform::linux::connect_signal(view, signal, handler, this));
+    };
+    connect("decide-policy", &on_decide_policy);
+    connect("create", &on_create);
+    connect("permission-request", &on_permission);
+    connect("load-changed", &on_load_changed);
+    connect("close", &on_close);
     // Before the engine's own handlers: a drag from another program never reaches the page.
-    connect_signal(view, "drag-motion", &on_drag_motion, this);
-    connect_signal(view, "drag-leave", &on_drag_leave, this);
-    connect_signal(view, "drag-drop", &on_drag_drop, this);
-    connect_signal(view, "drag-data-received", &on_drag_data, this);
-    connect_signal(view, "destroy", &on_destroy, this);
+    connect("drag-motion", &on_drag_motion);
+    connect("drag-leave", &on_drag_leave);
+    connect("drag-drop", &on_drag_drop);
+    connect("drag-data-received", &on_drag_data);
+    connect("destroy", &on_destroy);
 }
 
 GtkWindow* WebkitWebview::toplevel() const {
@@ -235,7 +255,7 @@ void WebkitWebview::evaluate_script(std::string script) {
             return;
         webkit_web_view_evaluate_javascript(self->view_.get(), script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
+                                            nullptr, &report_script_failure, nullptr);
     });
 }
 
@@ -255,8 +275,7 @@ gboolean WebkitWebview::on_script_message(WebKitUserContentManager*, JSCValue* v
     // The engine names no sender here, and the view's address is no witness: it changes as soon
     // as a load starts, while the old document still runs. The bridge counts the message as
     // remote and answers the frame that posted it through the reply.
-    const auto bytes = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
-        jsc_value_to_string_as_bytes(value), &g_bytes_unref);
+    const platform::linux::OwnedBytes bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     webview->handlers_.web_message(

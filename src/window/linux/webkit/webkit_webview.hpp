@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "platform/linux/glib_owners.hpp"
 #include "window/download_gate.hpp"
 #include "window/file_drag.hpp"
-#include "window/linux/gobject_ref.hpp"
 #include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/web_context.hpp"
 #include "window/webview_factory.hpp"
@@ -91,8 +91,8 @@ class WebkitWebview final : public HostedWebview,
     std::string window_label_;
     WebviewHandlers handlers_;
     std::weak_ptr<WebviewHost> host_;
-    GObjectRef<WebKitUserContentManager> content_;
-    GObjectRef<WebKitWebView> view_;
+    platform::linux::GObjectRef<WebKitUserContentManager> content_;
+    platform::linux::GObjectRef<WebKitWebView> view_;
     // The scheme of the document the view shows; none before the first one commits.
     std::optional<std::string> committed_scheme_;
     // The latest navigations, newest last, and whether a user's action started each.
@@ -107,6 +107,8 @@ class WebkitWebview final : public HostedWebview,
     FileDrag drag_;
     bool drop_awaits_data_ = false;
     bool destroyed_ = false;
+    // Last: disconnected before anything the handlers read goes.
+    std::vector<platform::linux::SignalConnection> signals_;
 };
 
 }  // namespace fendrel::window::gtk

@@ -44,7 +44,7 @@ struct EmbeddedWebviewSetup {
     std::string identifier;
     bool runtime_installed = false;
     WebviewHandlers handlers;
-    SchemeProtocol protocol = SchemeProtocol::http;
+    ContentProtocol protocol = ContentProtocol::http;
     // The main thread's own queue, which outlives every window: work still posted to the web
     // view once its host window is gone (a page's window.close()) runs there.
     std::shared_ptr<platform::win32::TaskQueue> main_thread_tasks;

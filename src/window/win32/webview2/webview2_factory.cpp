@@ -7,8 +7,8 @@ namespace fendrel::window::webview2 {
 base::Result<std::shared_ptr<HostedWebview>> Webview2Factory::create(
     const WebviewRequest& request) {
     const std::string& label = request.config.label;
-    const SchemeProtocol protocol =
-        request.config.use_https_scheme ? SchemeProtocol::https : SchemeProtocol::http;
+    const ContentProtocol protocol =
+        request.config.use_https_scheme ? ContentProtocol::https : ContentProtocol::http;
     EmbeddedWebviewSetup setup;
     setup.label = label;
     setup.identifier = setup_.identifier;

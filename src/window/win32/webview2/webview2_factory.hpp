@@ -18,7 +18,7 @@ struct Webview2FactorySetup {
     std::string identifier;
     // The application's handlers for a web view, by window and web view label.
     std::function<WebviewHandlers(const std::string& window_label, const std::string& webview_label,
-                                  SchemeProtocol protocol)>
+                                  ContentProtocol protocol)>
         handlers_for;
     // The main thread's own queue, for work that outlives a web view's host window.
     std::shared_ptr<platform::win32::TaskQueue> main_thread_tasks;
