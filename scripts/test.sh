@@ -5,7 +5,9 @@
 # fuzz target. Installs what is missing first; a second run rebuilds only what changed.
 #
 # Many steps mostly wait (Wine, installers, windows on a virtual screen), so the sanitizer and
-# fuzzing builds run meanwhile, at a lower priority, and their tests run once they are built.
+# fuzzing builds run meanwhile, at a lower priority, and their tests run once they are built. One
+# clang tree with AddressSanitizer and UndefinedBehaviorSanitizer serves both the fuzz targets
+# and the sanitizer run of every portable test: a second sanitizer tree cost a whole build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -37,15 +39,12 @@ mkdir -p "$root/build"
     set -euo pipefail
     building() { printf '\n== [%dm%02ds, in the background] %s\n' \
         $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
-    building "AddressSanitizer and UndefinedBehaviorSanitizer build"
-    cmake --preset asan >/dev/null
-    nice -n 10 cmake --build --preset asan
+    building "AddressSanitizer and UndefinedBehaviorSanitizer build (clang): every test and the fuzz targets"
+    cmake --preset fuzz >/dev/null
+    nice -n 10 cmake --build --preset fuzz
     building "ThreadSanitizer build"
     cmake --preset tsan >/dev/null
     nice -n 10 cmake --build --preset tsan
-    building "fuzz targets build"
-    cmake --preset fuzz >/dev/null
-    nice -n 10 cmake --build --preset fuzz
     building "done"
 ) >"$background_log" 2>&1 &
 background=$!
@@ -111,7 +110,7 @@ trap - EXIT
 grep '^== ' "$background_log" || true
 
 step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
-ctest --preset asan -j "$(nproc)"
+ctest --preset fuzz -j "$(nproc)"
 
 step "the concurrency tests under ThreadSanitizer"
 ctest --preset tsan
