@@ -101,22 +101,11 @@ class SignalConnection {
     SignalConnection(gpointer instance, gulong id) : id_(id) {
         g_weak_ref_init(&instance_, instance);
     }
-    SignalConnection(SignalConnection&& other) noexcept : id_(std::exchange(other.id_, 0)) {
-        GObject* instance = static_cast<GObject*>(g_weak_ref_get(&other.instance_));
-        g_weak_ref_set(&instance_, instance);
-        if (instance != nullptr)
-            g_object_unref(instance);
-        g_weak_ref_set(&other.instance_, nullptr);
-    }
+    SignalConnection(SignalConnection&& other) noexcept { take(other); }
     SignalConnection& operator=(SignalConnection&& other) noexcept {
         if (this != &other) {
             disconnect();
-            id_ = std::exchange(other.id_, 0);
-            GObject* instance = static_cast<GObject*>(g_weak_ref_get(&other.instance_));
-            g_weak_ref_set(&instance_, instance);
-            if (instance != nullptr)
-                g_object_unref(instance);
-            g_weak_ref_set(&other.instance_, nullptr);
+            take(other);
         }
         return *this;
     }
@@ -140,6 +129,16 @@ class SignalConnection {
     }
 
   private:
+    // Moves `other`'s connection here; `other` is left with none.
+    void take(SignalConnection& other) {
+        id_ = std::exchange(other.id_, 0);
+        auto* instance = static_cast<GObject*>(g_weak_ref_get(&other.instance_));
+        g_weak_ref_set(&instance_, instance);
+        if (instance != nullptr)
+            g_object_unref(instance);
+        g_weak_ref_set(&other.instance_, nullptr);
+    }
+
     GWeakRef instance_{};
     gulong id_ = 0;
 };

@@ -41,7 +41,6 @@ class DesktopThemeWatch {
 
     std::function<void(Theme)> changed_;
     platform::linux::GObjectRef<GDBusConnection> bus_;
-    platform::linux::DbusSubscription subscription_;
     GtkSettings* settings_ = nullptr;
     std::optional<std::uint32_t> color_scheme_;
     // The desktop's own values, kept apart from the preference this watch writes.
@@ -49,7 +48,8 @@ class DesktopThemeWatch {
     std::string desktop_theme_name_;
     bool writing_ = false;
     Theme current_ = Theme::light;
-    // Last: disconnected before anything the handlers read goes.
+    // Last: ended before anything the handlers read goes.
+    platform::linux::DbusSubscription subscription_;
     std::vector<platform::linux::SignalConnection> signals_;
 };
 
