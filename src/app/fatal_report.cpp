@@ -1,6 +1,6 @@
 #include "app/fatal_report.hpp"
 
-#include <cstdio>
+#include "platform/process.hpp"
 
 namespace fendrel::app {
 
@@ -18,9 +18,20 @@ std::string fatal_report_line(std::string_view thread_name, std::string_view mes
     return line;
 }
 
-void write_to_error_stream(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+void write_fatal_report(std::string_view message, std::source_location where) {
+    platform::write_to_error_stream(
+        fatal_report_line(platform::current_thread_name(), message, where));
+}
+
+void write_error_line(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    platform::write_to_error_stream(text);
+}
+
+void fatal_exit(std::string_view message, std::source_location where) {
+    write_fatal_report(message, where);
+    platform::exit_process(kFatalExitCode);
 }
 
 }  // namespace fendrel::app

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// The report of a failure that ends the process, the same on every platform.
+// The report of a failure that ends the process, and the exit codes, the same on every platform.
 namespace fendrel::app {
 
 inline constexpr int kFatalExitCode = 101;
@@ -13,7 +13,15 @@ inline constexpr int kFatalExitCode = 101;
 std::string fatal_report_line(std::string_view thread_name, std::string_view message,
                               std::source_location where);
 
-// Writes the text to standard error at once: the process may end right after.
-void write_to_error_stream(std::string_view text);
+// The report line of the calling thread, on standard error.
+void write_fatal_report(std::string_view message,
+                        std::source_location where = std::source_location::current());
+
+// One line on standard error as it stands.
+void write_error_line(std::string_view line);
+
+// Reports and ends the process with the fatal exit code.
+[[noreturn]] void fatal_exit(std::string_view message,
+                             std::source_location where = std::source_location::current());
 
 }  // namespace fendrel::app

@@ -13,6 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from harness import user_environment  # noqa: E402
 from test_server import TestServer  # noqa: E402
 
 SHOWN_TIMEOUT = 120
@@ -24,9 +25,7 @@ def start_shell(exe, server, home):
     env = dict(os.environ, FENDREL_TEST_START_URL=server.login_url,
                FENDREL_TEST_TRUST_CERT=str(server.cert))
     if home:
-        for name in ("data", "cache", "config"):
-            (home / name).mkdir(parents=True, exist_ok=True)
-            env[f"XDG_{name.upper()}_HOME"] = str(home / name)
+        env = user_environment(home, env)
     return subprocess.Popen([exe], env=env, stdin=subprocess.DEVNULL)
 
 

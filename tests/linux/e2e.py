@@ -25,6 +25,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import page_calls  # noqa: E402
+from harness import user_environment  # noqa: E402
 from test_server import POPUP_PATHS, TestServer  # noqa: E402
 
 REPORT_TIMEOUT = 120
@@ -282,10 +283,7 @@ def find_and_close(args, program, window=None):
 # The runs.
 
 def start(args, server, data_home, directory, name, *, raw=False):
-    env = dict(os.environ)
-    for kind in ("data", "cache", "config"):
-        (data_home / kind).mkdir(parents=True, exist_ok=True)
-        env[f"XDG_{kind.upper()}_HOME"] = str(data_home / kind)
+    env = user_environment(data_home)
     if raw:
         command = [args.raw_engine, server.login_url, str(server.cert)]
     else:
@@ -386,7 +384,7 @@ def run_raw_engine(args, server, data_home, directory):
 
 
 def print_figures(shell, raw, args):
-    print(f"\nfigures (one run; shared machine, so they vary from run to run)")
+    print("\nfigures (one run; shared machine, so they vary from run to run)")
     rows = []
     for carrier, name in (("scheme", "request scheme"), ("message", "message channel")):
         rows.append((f"IPC round trip, {name}, best block (us)",

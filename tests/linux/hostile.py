@@ -29,6 +29,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import x11_window as x11  # noqa: E402
 from e2e import Checks, Program  # noqa: E402
+from harness import user_environment, windows_named  # noqa: E402
 from test_server import TestServer  # noqa: E402
 
 TIMEOUT = 120
@@ -74,14 +75,8 @@ class Shell:
     def __init__(self, args, server, directory, name, start_url, extra_env=None):
         self.home = directory / name
         self.downloads = self.home / "downloads"
-        env = dict(os.environ)
-        for kind in ("data", "cache", "config"):
-            (self.home / kind).mkdir(parents=True, exist_ok=True)
-            env[f"XDG_{kind.upper()}_HOME"] = str(self.home / kind)
-        self.downloads.mkdir(parents=True, exist_ok=True)
-        (self.home / "config" / "user-dirs.dirs").write_text(
-            f'XDG_DOWNLOAD_DIR="{self.downloads}"\n')
         self.log = ShellLog(self.home / "shell.log")
+        env = user_environment(self.home, downloads=self.downloads)
         env.update(FENDREL_TEST_START_URL=start_url, FENDREL_TEST_TRUST_CERT=str(server.cert),
                    FENDREL_TEST_TRUST_HOST="127.0.0.1", FENDREL_TEST_LOG=str(self.log.path))
         env.update(extra_env or {})
@@ -277,10 +272,7 @@ def downloads(checks, shell, server, window):
 
 
 def find_window(title):
-    pattern = "^" + "".join("\\" + c if c in ".?*+()[]{}|^$\\" else c for c in title) + "$"
-    found = subprocess.run(["xdotool", "search", "--name", pattern], capture_output=True,
-                           text=True)
-    return found.stdout.split()
+    return windows_named(title, visible=False)
 
 
 def hosted_run(args, checks, server, directory):

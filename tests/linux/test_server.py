@@ -9,14 +9,13 @@ import http.server
 import json
 import pathlib
 import secrets
-import ssl
-import subprocess
 import threading
 import time
 import urllib.parse
 
+from harness import HOST, https_server, make_certificate
+
 PAGES = pathlib.Path(__file__).resolve().parent / "pages"
-HOST = "127.0.0.1"
 # Addresses a new window would load; the page points its new-window attempts here.
 POPUP_PATHS = ("/popup-link", "/popup-open")
 # Pages the server fills in with the page configuration, and the scripts they load.
@@ -28,18 +27,6 @@ REDIRECTS = {"/redirect-to-sorel": "sorel://localhost/local.html?report={report}
              "/redirect-to-ipc": "ipc://localhost/plugin%3Aapp%7Cversion"}
 # The redirects answer after this long, so that the old document keeps running for a while.
 REDIRECT_DELAY = 0.3
-
-
-def make_certificate(directory, host=HOST):
-    """A self-signed certificate for host, valid for a day, made with openssl."""
-    directory = pathlib.Path(directory)
-    cert, key = directory / "server-cert.pem", directory / "server-key.pem"
-    subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-         "-nodes", "-days", "1", "-subj", f"/CN={host}", "-keyout", str(key), "-out", str(cert),
-         "-addext", f"subjectAltName=IP:{host},DNS:localhost"],
-        check=True, capture_output=True)
-    return cert, key
 
 
 class TestServer:
@@ -58,17 +45,13 @@ class TestServer:
         self._changed = threading.Condition()
         self._log = open(self.log_path, "a", encoding="utf-8")
         handler = type("Handler", (_Handler,), {"server_state": self})
-        self._httpd = http.server.ThreadingHTTPServer((HOST, port), handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(self.cert, self.key)
-        self._httpd.socket = context.wrap_socket(self._httpd.socket, server_side=True)
+        self._httpd = https_server(handler, self.cert, self.key, port)
         self.port = self._httpd.server_address[1]
         self._servers = [self._httpd]
         # The same site on another port: a document of another origin, as a frame would be.
         self.other_port = None
         if second_origin:
-            other = http.server.ThreadingHTTPServer((HOST, 0), handler)
-            other.socket = context.wrap_socket(other.socket, server_side=True)
+            other = https_server(handler, self.cert, self.key)
             self.other_port = other.server_address[1]
             self._servers.append(other)
         self._threads = [threading.Thread(target=s.serve_forever, daemon=True)

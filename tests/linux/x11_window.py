@@ -2,23 +2,14 @@
 and wmctrl. Every wait is bounded and polls the X server for the state it expects."""
 import re
 import subprocess
-import time
+
+from harness import wait_until
+
+__all__ = ["wait_until", "managed_windows", "root_work_area", "Window"]
 
 
 def _run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
-
-
-def wait_until(condition, timeout, what):
-    """Polls condition until it returns a true value, which it returns; fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.1)
 
 
 def managed_windows(pid):

@@ -2,7 +2,8 @@
 // its stack, to prove the report lines and exit status. Never shipped.
 #include <cstddef>
 
-#include "app/linux/startup.hpp"
+#include "app/linux/gtk_shell.hpp"
+#include "app/startup.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::size_t descend(std::size_t depth) {
 
 int main() {
     using namespace fendrel;
-    app::gtk::run_program(
+    app::run_program(
         []() -> base::Result<app::BuiltIns> {
 #if defined(FENDREL_OVERFLOW_SETTINGS)
             descend(0);
@@ -28,5 +29,5 @@ int main() {
             return std::unexpected(base::Error("settings refused for the test"));
 #endif
         },
-        {});
+        app::gtk::shell_maker({}));
 }

@@ -4,47 +4,33 @@ given, at an HTTPS page of a local server whose certificate the shell trusts, an
 user and the page see: the window, one refused call over each carrier, a clean exit and no output.
 
     shell_smoke.py FENDREL_EXECUTABLE FAKE_PORTAL
-Run inside an X server (xvfb-run) with a session bus (dbus-run-session)."""
+Run by tests/linux/on_xvfb.sh (an X server with a window manager) with a session bus
+(dbus-run-session)."""
 
 import http.server
 import json
-import os
 import pathlib
 import queue
-import ssl
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "linux"))
+from harness import (https_server, make_certificate, serve_in_background,  # noqa: E402
+                     user_environment, wait_until, windows_named, xprop)
+
 WAIT = 90  # seconds, for anything the engine does; a loaded machine is slow, never this slow
 
 
-def wait_for(what, check, limit=WAIT):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def make_certificate(folder):
-    key, cert = folder / "key.pem", folder / "cert.pem"
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                    "-keyout", str(key), "-out", str(cert)],
-                   check=True, capture_output=True)
-    return key, cert
+def wait_for(what, check):
+    return wait_until(check, WAIT, what)
 
 
 CSV = b"name,date\nAnna,1901-02-03\n"
 
 
-def start_server(key, cert, reports):
+def start_server(cert, key, reports):
     page = (HERE / "login.html").read_bytes()
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -75,23 +61,7 @@ def start_server(key, cert, reports):
         def log_message(self, *args):
             pass
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def x_windows_named(name):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
-                           capture_output=True, text=True)
-    return found.stdout.split()
-
-
-def xprop(window, *properties):
-    return subprocess.run(["xprop", "-id", window, *properties], capture_output=True,
-                          text=True).stdout
+    return serve_in_background(https_server(Handler, cert, key))
 
 
 def main():
@@ -104,23 +74,16 @@ def main():
 
     with tempfile.TemporaryDirectory() as temp:
         folder = pathlib.Path(temp)
-        key, cert = make_certificate(folder)
+        cert, key = make_certificate(folder)
         reports = queue.Queue()
-        server = start_server(key, cert, reports)
+        server = start_server(cert, key, reports)
         address = f"https://127.0.0.1:{server.server_address[1]}/login"
-        downloads = folder / "home" / "Downloads"
-        downloads.mkdir(parents=True)
+        downloads = folder / "Downloads"
+        env = user_environment(folder, downloads=downloads, HOME=str(folder),
+                               FENDREL_TEST_START_URL=address,
+                               FENDREL_TEST_TRUST_CERT=str(cert))
         (downloads / "records.csv").write_bytes(b"kept")
-        env = dict(os.environ, HOME=str(folder / "home"),
-                   XDG_CONFIG_HOME=str(folder / "config"),
-                   XDG_DATA_HOME=str(folder / "data"), XDG_CACHE_HOME=str(folder / "cache"),
-                   FENDREL_TEST_START_URL=address, FENDREL_TEST_TRUST_CERT=str(cert))
 
-        window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL)
-        # Closing and maximising go through the window manager: it must be up first.
-        wait_for("the window manager", lambda: subprocess.run(
-            ["wmctrl", "-m"], capture_output=True).returncode == 0)
         # The desktop prefers dark; the toolkit is left at its light default.
         portal = subprocess.Popen([fake_portal, "1"], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE)
@@ -151,7 +114,7 @@ def main():
             expect(report.get("large") == {"error": "missing channel id header"},
                    f"request scheme carrier, large body: {report.get('large')}")
 
-            window = wait_for("the window", lambda: x_windows_named("Fendrel"))[0]
+            window = wait_for("the window", lambda: windows_named("Fendrel"))[0]
             state = wait_for("the maximised state", lambda: (
                 s := xprop(window, "_NET_WM_STATE")) and "MAXIMIZED_HORZ" in s and s)
             expect("_NET_WM_STATE_MAXIMIZED_VERT" in state, f"not maximised: {state}")
@@ -160,14 +123,14 @@ def main():
             expect("minimum size: 1024 by 640" in hints, f"minimum size: {hints}")
 
             # The question is dismissed, which refuses the permission (PERMISSION_DENIED is 1).
-            wait_for("the permission question", lambda: x_windows_named("Permission request"))
+            wait_for("the permission question", lambda: windows_named("Permission request"))
             subprocess.run(["wmctrl", "-c", "Permission request"], check=True)
             path, answer = wait_for("the page's permission report", lambda: next_report(None))
             expect((path, answer) == ("/permission", 1), f"permission: {path} {answer}")
 
             # Then the page's download, which no user started: the question is answered allow.
             question = wait_for("the download question",
-                                lambda: x_windows_named(r"Download files\?"))[0]
+                                lambda: windows_named("Download files?"))[0]
             subprocess.run(["xdotool", "windowactivate", "--sync", str(question), "key", "alt+a"],
                            check=True)
 
@@ -200,8 +163,6 @@ def main():
             if shell.poll() is None:
                 shell.kill()
                 shell.wait()
-            window_manager.terminate()
-            window_manager.wait()
             portal.kill()
             portal.wait()
             server.shutdown()

@@ -3,28 +3,21 @@
 nothing on standard output.
 
     startup_failures.py FENDREL FAILING_SETTINGS OVERFLOWING_SETTINGS
-Run inside an X server (xvfb-run), without a session bus."""
+Run by tests/linux/on_xvfb.sh (an X server with a window manager), without a session bus."""
 
 import os
+import pathlib
 import re
 import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "linux"))
+from harness import user_environment, wait_until, windows_named  # noqa: E402
 
 WAIT = 90
 REPORT = re.compile(r"^thread '(\w+)' failed at \S+:\d+: (.*)$")
-
-
-def wait_for(what, check, limit=WAIT):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def main():
@@ -45,18 +38,19 @@ def main():
             failures.append(f"{name}: report lines {lines}")
 
     with tempfile.TemporaryDirectory() as temp:
-        env = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
-        env.update(XDG_DATA_HOME=f"{temp}/data", XDG_CACHE_HOME=f"{temp}/cache", HOME=temp,
-                   XDG_CONFIG_HOME=f"{temp}/config")
+        no_bus = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+        env = user_environment(temp, no_bus, HOME=temp)
 
         no_display = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         expect_failure("no display", subprocess.run([executable], env=no_display,
                                                     capture_output=True, timeout=WAIT),
                        ("main", "Fendrel failed to start: cannot open the display"))
-        expect_failure("failing settings", subprocess.run([failing_settings], env=env,
-                                                          capture_output=True, timeout=WAIT),
-                       ("settings", "settings refused for the test"),
-                       ("main", "the built-in settings failed during their creation"))
+        failing = subprocess.run([failing_settings], env=env, capture_output=True, timeout=WAIT)
+        # The settings thread reports; the main thread adds one plain line, no second report.
+        expect_failure("failing settings", failing, ("settings", "settings refused for the test"))
+        if failing.stderr.decode(errors="replace").splitlines()[-1:] != [
+                "the built-in settings failed during their creation"]:
+            failures.append(f"failing settings: last line {failing.stderr[-200:]!r}")
         overflow = subprocess.run([overflowing_settings], env=env, capture_output=True,
                                   timeout=WAIT)
         if overflow.returncode != -signal.SIGSEGV or \
@@ -65,17 +59,10 @@ def main():
 
         # Without a session bus nothing can bring the running window forward: the second start
         # stays away from the data folder the first one writes.
-        window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL)
-        # Closing and maximising go through the window manager: it must be up first.
-        wait_for("the window manager", lambda: subprocess.run(
-            ["wmctrl", "-m"], capture_output=True).returncode == 0)
         first = subprocess.Popen([executable], env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         try:
-            wait_for("the first window", lambda: subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--name", "^Fendrel$"],
-                capture_output=True).stdout.strip())
+            wait_until(lambda: windows_named("Fendrel"), WAIT, "the first window")
             expect_failure("second start", subprocess.run([executable], env=env,
                                                           capture_output=True, timeout=WAIT),
                            ("main", "Fendrel is already running with the data folder"))
@@ -88,8 +75,6 @@ def main():
             if first.poll() is None:
                 first.kill()
                 first.wait()
-            window_manager.terminate()
-            window_manager.wait()
 
     for failure in failures:
         print("FAIL:", failure)

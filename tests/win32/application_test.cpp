@@ -1,4 +1,4 @@
-#include "app/win32/application.hpp"
+#include "app/application.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/win32/win32_shell.hpp"
 #include "bridge/modules/event_module.hpp"
 #include "platform/win32/ole_apartment.hpp"
 
@@ -29,26 +30,34 @@ class ApplicationTest : public testing::Test {
         }
     }
 
-    std::unique_ptr<Application> build(ApplicationHooks hooks = {},
+    // The application over the Windows shell, which `shell` then points to.
+    std::unique_ptr<Application> build(ShellHooks hooks = {},
                                        DeviceEventFilter devices = DeviceEventFilter::unfocused) {
         auto builder = create_app_builder();
         EXPECT_TRUE(builder);
-        builder->device_event_filter = devices;
-        auto app = Application::build(std::move(*builder), builtins, std::move(hooks));
+        auto shared = std::make_shared<const BuiltIns>(builtins);
+        auto made = Win32Shell::create(shared, devices, std::move(hooks));
+        EXPECT_TRUE(made) << made.error().diagnostic();
+        if (!made) {
+            return nullptr;
+        }
+        shell = made->get();
+        auto app = Application::build(std::move(*builder), shared, std::move(*made));
         EXPECT_TRUE(app) << app.error().diagnostic();
         return app ? std::move(*app) : nullptr;
     }
 
     // Closes the window labelled `label` as the user would, once the loop runs.
-    void close_later(Application& app, const std::string& label, int delay_ms = 100) {
-        app.loop().post_after(std::chrono::milliseconds(delay_ms), [&app, label] {
-            if (auto window = app.windows()->find(label)) {
+    void close_later(const std::string& label, int delay_ms = 100) {
+        shell->loop().post_after(std::chrono::milliseconds(delay_ms), [this, label] {
+            if (auto window = shell->windows()->find(label)) {
                 PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
             }
         });
     }
 
     BuiltIns builtins;
+    Win32Shell* shell = nullptr;
 };
 
 TEST_F(ApplicationTest, TheReadyEventCreatesTheMainWindowAndClosingItEndsTheRun) {
@@ -56,8 +65,8 @@ TEST_F(ApplicationTest, TheReadyEventCreatesTheMainWindowAndClosingItEndsTheRun)
     ASSERT_TRUE(app);
     std::string title;
     bool maximized = false;
-    app->loop().post_after(std::chrono::milliseconds(100), [&] {
-        auto window = app->windows()->find("main");
+    shell->loop().post_after(std::chrono::milliseconds(100), [&] {
+        auto window = shell->windows()->find("main");
         ASSERT_TRUE(window);
         title = window->title();
         maximized = window->is_maximized();
@@ -68,7 +77,7 @@ TEST_F(ApplicationTest, TheReadyEventCreatesTheMainWindowAndClosingItEndsTheRun)
     EXPECT_EQ(*ended, 0);
     EXPECT_EQ(title, "Fendrel");
     EXPECT_TRUE(maximized);
-    EXPECT_TRUE(app->windows()->empty());
+    EXPECT_TRUE(shell->windows()->empty());
 }
 
 TEST_F(ApplicationTest, TheMainWindowShowsTheDefaultWindowIcon) {
@@ -79,8 +88,8 @@ TEST_F(ApplicationTest, TheMainWindowShowsTheDefaultWindowIcon) {
     auto app = build();
     ASSERT_TRUE(app);
     LRESULT small_icon = 0;
-    app->loop().post_after(std::chrono::milliseconds(100), [&] {
-        const HWND hwnd = app->windows()->find("main")->hwnd();
+    shell->loop().post_after(std::chrono::milliseconds(100), [&] {
+        const HWND hwnd = shell->windows()->find("main")->hwnd();
         small_icon = SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0);
         PostMessageW(hwnd, WM_CLOSE, 0, 0);
     });
@@ -96,10 +105,10 @@ TEST_F(ApplicationTest, TheRunGoesOnUntilTheLastWindowIsDestroyed) {
     auto app = build();
     ASSERT_TRUE(app);
     std::size_t left_after_first_close = 0;
-    close_later(*app, "second", 100);
-    app->loop().post_after(std::chrono::milliseconds(400), [&] {
-        left_after_first_close = app->windows()->windows().size();
-        if (auto window = app->windows()->find("main")) {
+    close_later("second", 100);
+    shell->loop().post_after(std::chrono::milliseconds(400), [&] {
+        left_after_first_close = shell->windows()->windows().size();
+        if (auto window = shell->windows()->find("main")) {
             PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
         }
     });
@@ -117,9 +126,9 @@ TEST_F(ApplicationTest, EntriesWithoutTheCreateFlagMakeNoWindow) {
     auto app = build();
     ASSERT_TRUE(app);
     bool later_exists = true;
-    app->loop().post_after(std::chrono::milliseconds(100), [&] {
-        later_exists = app->windows()->contains("later");
-        PostMessageW(app->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
+    shell->loop().post_after(std::chrono::milliseconds(100), [&] {
+        later_exists = shell->windows()->contains("later");
+        PostMessageW(shell->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
     });
     ASSERT_TRUE(app->run());
     EXPECT_FALSE(later_exists);
@@ -135,7 +144,7 @@ TEST_F(ApplicationTest, ASecondWindowWithTheSameLabelFailsTheSetUp) {
         << ended.error().message();
     EXPECT_NE(ended.error().message().find("already exists"), std::string::npos);
     // The window made first is left as it is.
-    EXPECT_TRUE(app->windows()->contains("main"));
+    EXPECT_TRUE(shell->windows()->contains("main"));
     // The program would end here; the test lets the window settle before taking it down.
     MSG message;
     for (int round = 0; round < 10; ++round) {
@@ -197,17 +206,17 @@ bool any_script_mentions(const RecordingWebview& webview, std::string_view text)
 TEST_F(ApplicationTest, WindowEventsReachThePagesListeningOnTheWindow) {
     auto factory = std::make_unique<RecordingFactory>();
     auto webview = factory->webview;
-    ApplicationHooks hooks;
+    ShellHooks hooks;
     hooks.make_webviews = [&](const WebviewEnvironment&) { return std::move(factory); };
     auto app = build(std::move(hooks));
     ASSERT_TRUE(app);
     bool resize_delivered = false;
-    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+    shell->loop().post_after(std::chrono::milliseconds(100), [&] {
         listen_on_main_window(*app->page_bridge()->events(), "sorel://resize");
         EXPECT_EQ(app->page_bridge()->events()->listeners().size(), 1U);
         EXPECT_TRUE(any_script_mentions(*webview, "sorel://resize"));  // the listener's set-up
         webview->scripts.clear();
-        const HWND hwnd = app->windows()->find("main")->hwnd();
+        const HWND hwnd = shell->windows()->find("main")->hwnd();
         ShowWindow(hwnd, SW_RESTORE);
         SetWindowPos(hwnd, nullptr, 0, 0, 1500, 1000, SWP_NOMOVE | SWP_NOZORDER);
         resize_delivered = any_script_mentions(*webview, "sorel://resize");
@@ -222,22 +231,22 @@ TEST_F(ApplicationTest, WindowEventsReachThePagesListeningOnTheWindow) {
 TEST_F(ApplicationTest, APageListeningForTheCloseRequestDecidesItself) {
     auto factory = std::make_unique<RecordingFactory>();
     auto webview = factory->webview;
-    ApplicationHooks hooks;
+    ShellHooks hooks;
     hooks.make_webviews = [&](const WebviewEnvironment&) { return std::move(factory); };
     auto app = build(std::move(hooks));
     ASSERT_TRUE(app);
     bool still_open = false;
     bool request_delivered = false;
-    app->loop().post_after(std::chrono::milliseconds(100), [&] {
+    shell->loop().post_after(std::chrono::milliseconds(100), [&] {
         listen_on_main_window(*app->page_bridge()->events(), "sorel://close-requested");
-        SendMessageW(app->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
-        still_open = app->windows()->contains("main");
+        SendMessageW(shell->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
+        still_open = shell->windows()->contains("main");
         request_delivered = any_script_mentions(*webview, "sorel://close-requested");
         // The page then destroys the window itself.
-        if (auto window = app->windows()->find("main")) {
+        if (auto window = shell->windows()->find("main")) {
             window->destroy();
         } else {
-            app->loop().request_exit(1);
+            shell->loop().request_exit(1);
         }
     });
     const auto ended = app->run();
@@ -260,7 +269,7 @@ TEST_F(ApplicationTest, TheWebViewLayerGetsTheRuntimeCheckAndMakesEachWindowsWeb
     };
     Factory* factory = nullptr;
     bool runtime_seen = false;
-    ApplicationHooks hooks;
+    ShellHooks hooks;
     hooks.check_runtime = [] { return true; };
     hooks.make_webviews = [&](const WebviewEnvironment& environment) {
         runtime_seen = environment.runtime_installed && environment.bridge != nullptr &&
@@ -273,10 +282,10 @@ TEST_F(ApplicationTest, TheWebViewLayerGetsTheRuntimeCheckAndMakesEachWindowsWeb
     ASSERT_TRUE(app);
     EXPECT_TRUE(runtime_seen);
     std::size_t webviews = 0;
-    app->loop().post_after(std::chrono::milliseconds(100), [&] {
-        webviews = app->windows()->webviews().size();
+    shell->loop().post_after(std::chrono::milliseconds(100), [&] {
+        webviews = shell->windows()->webviews().size();
         factory->host.reset();
-        PostMessageW(app->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
+        PostMessageW(shell->windows()->find("main")->hwnd(), WM_CLOSE, 0, 0);
     });
     ASSERT_TRUE(app->run());
     ASSERT_NE(factory, nullptr);
@@ -302,7 +311,7 @@ TEST_F(ApplicationTest, RawMouseAndKeyboardInputIsRegisteredForTheEventTarget) {
         for (const RAWINPUTDEVICE& device : devices) {
             usages.emplace_back(device.usUsagePage, device.usUsage);
             EXPECT_EQ(device.dwFlags, c.flags);
-            EXPECT_EQ(device.hwndTarget, app->loop().target_window());
+            EXPECT_EQ(device.hwndTarget, shell->loop().target_window());
         }
         std::sort(usages.begin(), usages.end());
         EXPECT_EQ(usages, (std::vector<std::pair<USHORT, USHORT>>{{0x01, 0x02}, {0x01, 0x06}}));
@@ -324,8 +333,8 @@ TEST_F(ApplicationTest, NoRawInputWhenTheFilterSaysNever) {
 TEST_F(ApplicationTest, TheCommandLineIsCaptured) {
     auto app = build();
     ASSERT_TRUE(app);
-    EXPECT_FALSE(app->arguments().empty());  // at least the program itself
-    EXPECT_EQ(app->main_thread_id(), GetCurrentThreadId());
+    EXPECT_FALSE(shell->arguments().empty());  // at least the program itself
+    EXPECT_EQ(shell->main_thread_id(), GetCurrentThreadId());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-#include "app/win32/startup.hpp"
+#include "app/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 
 namespace {
 
@@ -26,10 +27,10 @@ std::size_t descend(std::size_t frames) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    app::win32::run_program(
+    app::run_program(
         []() -> base::Result<app::BuiltIns> {
             descend(kNeeded / kFrame);
             return std::unexpected(base::Error("6 MiB of stack used by the settings"));
         },
-        {});
+        app::win32::shell_maker({}));
 }

@@ -9,9 +9,10 @@
 
 #include "../win32/import_redirect.hpp"
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/win32/icon_loader.hpp"
 #include "app/win32/shell_hooks.hpp"
-#include "app/win32/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 
 namespace {
 
@@ -42,7 +43,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         std::fputs("the test build found no import of OleUninitialize to redirect\n", stderr);
         std::_Exit(3);
     }
-    app::win32::run_program(
-        [] { return app::construct_builtins(app::win32::load_default_window_icon); },
-        app::win32::shell_hooks());
+    app::run_program([] { return app::construct_builtins(app::win32::load_default_window_icon); },
+                     app::win32::shell_maker(app::win32::shell_hooks()));
 }

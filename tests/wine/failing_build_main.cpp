@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/win32/icon_loader.hpp"
-#include "app/win32/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 #include "bridge/module.hpp"
 
 namespace {
@@ -23,9 +24,8 @@ class SecondWindowModule final : public fendrel::bridge::Module {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    app::win32::ApplicationHooks hooks;
+    app::ApplicationHooks hooks;
     hooks.additional_modules.push_back(std::make_shared<SecondWindowModule>());
-    app::win32::run_program(
-        [] { return app::construct_builtins(app::win32::load_default_window_icon); },
-        std::move(hooks));
+    app::run_program([] { return app::construct_builtins(app::win32::load_default_window_icon); },
+                     app::win32::shell_maker({}), std::move(hooks));
 }

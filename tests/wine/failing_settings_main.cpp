@@ -2,13 +2,14 @@
 // start-up failure path end to end. Never shipped.
 #include <windows.h>
 
-#include "app/win32/startup.hpp"
+#include "app/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    app::win32::run_program(
+    app::run_program(
         []() -> base::Result<app::BuiltIns> {
             return std::unexpected(base::Error("settings refused by the failing test build"));
         },
-        {});
+        app::win32::shell_maker({}));
 }

@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/win32/icon_loader.hpp"
-#include "app/win32/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 
 namespace {
 
@@ -20,11 +21,10 @@ class RefusingWebviews final : public fendrel::window::WebviewFactory {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    app::win32::ApplicationHooks hooks;
+    app::win32::ShellHooks hooks;
     hooks.make_webviews = [](const app::win32::WebviewEnvironment&) {
         return std::make_unique<RefusingWebviews>();
     };
-    app::win32::run_program(
-        [] { return app::construct_builtins(app::win32::load_default_window_icon); },
-        std::move(hooks));
+    app::run_program([] { return app::construct_builtins(app::win32::load_default_window_icon); },
+                     app::win32::shell_maker(std::move(hooks)));
 }

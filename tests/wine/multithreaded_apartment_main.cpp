@@ -5,12 +5,13 @@
 #include <windows.h>
 
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/win32/icon_loader.hpp"
-#include "app/win32/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    app::win32::run_program(
-        [] { return app::construct_builtins(app::win32::load_default_window_icon); }, {});
+    app::run_program([] { return app::construct_builtins(app::win32::load_default_window_icon); },
+                     app::win32::shell_maker({}));
 }

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-#include "app/win32/startup.hpp"
+#include "app/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 
 namespace {
 
@@ -22,10 +23,10 @@ std::size_t descend(std::size_t depth) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    app::win32::run_program(
+    app::run_program(
         []() -> base::Result<app::BuiltIns> {
             descend(0);
             return std::unexpected(base::Error("the stack did not overflow"));
         },
-        {});
+        app::win32::shell_maker({}));
 }

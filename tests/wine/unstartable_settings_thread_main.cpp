@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "app/win32/startup.hpp"
+#include "app/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 #include "refused_threads.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -13,9 +14,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         std::fputs("the test build found no import of CreateThread to redirect\n", stderr);
         return 3;
     }
-    app::win32::run_program(
+    app::run_program(
         []() -> base::Result<app::BuiltIns> {
             return std::unexpected(base::Error("the settings thread started after all"));
         },
-        {});
+        app::win32::shell_maker({}));
 }

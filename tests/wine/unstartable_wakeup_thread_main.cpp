@@ -6,13 +6,14 @@
 #include <cstdlib>
 
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/win32/icon_loader.hpp"
-#include "app/win32/startup.hpp"
+#include "app/win32/win32_shell.hpp"
 #include "refused_threads.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace fendrel;
-    app::win32::run_program(
+    app::run_program(
         [] {
             auto builtins = app::construct_builtins(app::win32::load_default_window_icon);
             if (!test_hooks::refuse_new_threads()) {
@@ -21,5 +22,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             }
             return builtins;
         },
-        {});
+        app::win32::shell_maker({}));
 }

@@ -26,10 +26,13 @@ std::optional<std::string> KnownFolders::known_folder(bridge::KnownFolder folder
     switch (folder) {
         case K::home:
             return text(g_get_home_dir());
-        case K::roaming_app_data:
+        case K::config:
             return text(g_get_user_config_dir());
+        case K::roaming_app_data:
         case K::local_app_data:
             return text(g_get_user_data_dir());
+        case K::cache:
+            return text(g_get_user_cache_dir());
         case K::desktop:
             return special(G_USER_DIRECTORY_DESKTOP);
         case K::documents:

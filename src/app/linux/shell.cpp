@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "app/linux/gtk_shell.hpp"
 #include "app/linux/product_icons.hpp"
-#include "app/linux/startup.hpp"
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/webview_handlers.hpp"
 #include "bridge/names.hpp"
 #include "window/linux/webkit/webkit_factory.hpp"
@@ -116,7 +117,7 @@ base::Result<BuiltIns> construct_settings() {
 }
 
 // Every window gets its web view from WebKitGTK, with the application's page bridge.
-std::unique_ptr<window::WebviewFactory> make_webviews(const gtk::WebviewEnvironment& env) {
+std::unique_ptr<window::WebviewFactory> make_webviews(const WebviewEnvironment& env) {
     window::gtk::WebkitFactorySetup setup;
     setup.identifier = env.builtins->settings.identifier;
     setup.handlers_for = [bridge = env.bridge](const std::string& window_label,
@@ -140,12 +141,12 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const gtk::WebviewEnvironm
 // A test build's executable may define this function itself, with the test hooks; the linker then
 // leaves this definition in the library.
 void run_shell() {
+    ApplicationHooks hooks;
 #if defined(FENDREL_TEST_HOOKS)
-    gtk::run_program(construct_settings,
-                     {.make_webviews = make_webviews, .observe_events = log_window_event});
-#else
-    gtk::run_program(construct_settings, {.make_webviews = make_webviews, .observe_events = {}});
+    hooks.observe_events = log_window_event;
 #endif
+    run_program(construct_settings, gtk::shell_maker({.make_webviews = make_webviews}),
+                std::move(hooks));
 }
 
 }  // namespace fendrel::app

@@ -9,7 +9,7 @@ namespace fendrel::app::win32 {
 namespace {
 
 constexpr const wchar_t* kTargetClassName = L"Fendrel Event Target";
-constexpr std::size_t kWakeupThreadStack = 2 * kMebibyte;
+constexpr std::size_t kWakeupThreadStack = 2 * platform::kMebibyte;
 
 UINT wakeup_ready_message() {
     return RegisterWindowMessageW(L"Fendrel.WakeupThreadReady");
@@ -71,7 +71,7 @@ base::Result<std::unique_ptr<EventLoop>> EventLoop::create(const window::OsVersi
 
 base::Result<void> EventLoop::start_wakeup_thread() {
     const UINT ready = wakeup_ready_message();
-    auto thread = NativeThread::start(
+    auto thread = platform::Thread::start(
         kWakeupThreadStack, {},
         [target = target_window(), ready, tasks = tasks_, wakeups = wakeups_] {
             PostMessageW(target, ready, 0, 0);

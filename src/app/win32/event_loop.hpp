@@ -11,8 +11,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app/win32/threads.hpp"
 #include "base/error.hpp"
+#include "platform/process.hpp"
 #include "platform/win32/task_queue.hpp"
 #include "platform/win32/unique_handle.hpp"
 #include "window/os_version.hpp"
@@ -69,7 +69,7 @@ class EventLoop {
     platform::win32::UniqueWindow target_;
     std::shared_ptr<platform::win32::TaskQueue> tasks_;
     std::shared_ptr<Wakeups> wakeups_;
-    NativeThread wakeup_thread_;
+    platform::Thread wakeup_thread_;
     std::optional<int> exit_code_;
     std::optional<base::Error> fatal_;
 };

@@ -44,9 +44,11 @@ std::optional<std::string> KnownFolders::known_folder(bridge::KnownFolder folder
     switch (folder) {
         case K::home:
             return shell_folder(FOLDERID_Profile);
+        case K::config:
         case K::roaming_app_data:
             return shell_folder(FOLDERID_RoamingAppData);
         case K::local_app_data:
+        case K::cache:
             return shell_folder(FOLDERID_LocalAppData);
         case K::desktop:
             return shell_folder(FOLDERID_Desktop);

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/settings.hpp"
+#include "app/startup.hpp"
 #include "app/webview_handlers.hpp"
 #include "app/win32/icon_loader.hpp"
 #include "app/win32/shell_hooks.hpp"
-#include "app/win32/startup.hpp"
 #include "window/win32/webview2/environment.hpp"
 #include "window/win32/webview2/webview2_factory.hpp"
 
@@ -29,15 +29,13 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const win32::WebviewEnviro
 
 }  // namespace
 
-win32::ApplicationHooks win32::shell_hooks() {
-    return {.check_runtime = window::webview2::runtime_installed,
-            .make_webviews = make_webviews,
-            .additional_modules = {}};
+win32::ShellHooks win32::shell_hooks() {
+    return {.check_runtime = window::webview2::runtime_installed, .make_webviews = make_webviews};
 }
 
 void run_shell() {
-    win32::run_program([] { return construct_builtins(win32::load_default_window_icon); },
-                       win32::shell_hooks());
+    run_program([] { return construct_builtins(win32::load_default_window_icon); },
+                win32::shell_maker(win32::shell_hooks()));
 }
 
 }  // namespace fendrel::app

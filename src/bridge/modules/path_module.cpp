@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bridge/modules/args.hpp"
-#include "bridge/modules/windows_path.hpp"
 #include "bridge/script_template.hpp"
 #include "page_scripts.hpp"
 
@@ -21,13 +20,14 @@ struct DirectoryName {
 };
 
 constexpr std::string_view kAppFolder = "<id>";
-constexpr std::string_view kAppLogFolder = "<id>\\logs";
+// Both systems' rules take "/" for a separator.
+constexpr std::string_view kAppLogFolder = "<id>/logs";
 
 constexpr std::array kDirectories{
     DirectoryName{"home", KnownFolder::home, ""},
     DirectoryName{"audio", KnownFolder::music, ""},
-    DirectoryName{"cache", KnownFolder::local_app_data, ""},
-    DirectoryName{"config", KnownFolder::roaming_app_data, ""},
+    DirectoryName{"cache", KnownFolder::cache, ""},
+    DirectoryName{"config", KnownFolder::config, ""},
     DirectoryName{"data", KnownFolder::roaming_app_data, ""},
     DirectoryName{"localData", KnownFolder::local_app_data, ""},
     DirectoryName{"desktop", KnownFolder::desktop, ""},
@@ -39,10 +39,10 @@ constexpr std::array kDirectories{
     DirectoryName{"template", KnownFolder::templates, ""},
     DirectoryName{"temp", KnownFolder::temp, ""},
     DirectoryName{"resource", KnownFolder::executable_folder, ""},
-    DirectoryName{"appConfig", KnownFolder::roaming_app_data, kAppFolder},
+    DirectoryName{"appConfig", KnownFolder::config, kAppFolder},
     DirectoryName{"appData", KnownFolder::roaming_app_data, kAppFolder},
     DirectoryName{"appLocalData", KnownFolder::local_app_data, kAppFolder},
-    DirectoryName{"appCache", KnownFolder::local_app_data, kAppFolder},
+    DirectoryName{"appCache", KnownFolder::cache, kAppFolder},
     DirectoryName{"appLog", KnownFolder::local_app_data, kAppLogFolder},
 };
 
@@ -51,8 +51,9 @@ constexpr std::array<std::string_view, 3> kFoldersElsewhere{"executable", "font"
 
 }  // namespace
 
-PathModule::PathModule(std::string identifier, std::shared_ptr<const PathPlatform> platform)
-    : identifier_(std::move(identifier)), platform_(std::move(platform)) {}
+PathModule::PathModule(std::string identifier, std::shared_ptr<const PathPlatform> platform,
+                       const PathRules& rules)
+    : identifier_(std::move(identifier)), platform_(std::move(platform)), rules_(rules) {}
 
 std::string_view PathModule::name() const {
     return "path";
@@ -60,12 +61,11 @@ std::string_view PathModule::name() const {
 
 std::optional<PageScript> PathModule::page_script() const {
     return PageScript{
-        fill_template(
-            scripts::path_js(),
-            {
-                {"__TEMPLATE_sep__", script_value(std::string(windows_path::kSeparator))},
-                {"__TEMPLATE_delimiter__", script_value(std::string(windows_path::kDelimiter))},
-            }),
+        fill_template(scripts::path_js(),
+                      {
+                          {"__TEMPLATE_sep__", script_value(std::string(rules_.separator))},
+                          {"__TEMPLATE_delimiter__", script_value(std::string(rules_.delimiter))},
+                      }),
         FrameScope::main_frame_only};
 }
 
@@ -82,7 +82,7 @@ base::Result<std::string> PathModule::resolve_directory(std::string_view directo
         std::string below(entry.below);
         below.replace(0, kAppFolder.size(), identifier_);
         const std::array<std::string, 2> parts{std::move(*base), std::move(below)};
-        return windows_path::join(parts);
+        return rules_.join(parts);
     }
     for (std::string_view elsewhere : kFoldersElsewhere) {
         if (elsewhere == directory)
@@ -106,14 +106,14 @@ HandleResult PathModule::handle(InvokeRequest request, Responder responder, cons
             if (!paths)
                 return bad(paths.error());
             if (command == "join")
-                return nlohmann::json(windows_path::join(*paths));
+                return nlohmann::json(rules_.join(*paths));
             bool needed = false;
-            std::string result = windows_path::resolve(*paths, [&] {
+            std::string result = rules_.resolve(*paths, [&] {
                 needed = true;
                 auto current = platform_ ? platform_->current_directory() : std::nullopt;
                 return current.value_or(std::string());
             });
-            if (needed && !windows_path::is_absolute(result))
+            if (needed && !rules_.is_absolute(result))
                 return std::unexpected(base::Error("the current directory is not known"));
             return nlohmann::json(std::move(result));
         }
@@ -130,23 +130,23 @@ HandleResult PathModule::handle(InvokeRequest request, Responder responder, cons
             if (!*below)
                 return nlohmann::json(std::move(*folder));
             const std::array<std::string, 2> parts{std::move(*folder), std::move(**below)};
-            return nlohmann::json(windows_path::join(parts));
+            return nlohmann::json(rules_.join(parts));
         }
         auto path = args::text(object, "path");
         if (!path)
             return bad(path.error());
         if (command == "normalize")
-            return nlohmann::json(windows_path::normalize(*path));
+            return nlohmann::json(rules_.normalize(*path));
         if (command == "dirname")
-            return nlohmann::json(windows_path::dirname(*path));
+            return nlohmann::json(rules_.dirname(*path));
         if (command == "extname")
-            return nlohmann::json(windows_path::extname(*path));
+            return nlohmann::json(rules_.extname(*path));
         if (command == "is_absolute")
-            return nlohmann::json(windows_path::is_absolute(*path));
+            return nlohmann::json(rules_.is_absolute(*path));
         auto suffix = args::optional_text(object, "ext");
         if (!suffix)
             return bad(suffix.error());
-        return nlohmann::json(windows_path::basename(*path, suffix->value_or(std::string())));
+        return nlohmann::json(rules_.basename(*path, suffix->value_or(std::string())));
     };
 
     static constexpr std::array<std::string_view, 8> kCommands{

@@ -8,8 +8,14 @@ namespace fendrel::bridge {
 // Folders of the user and the system that the path module resolves names to.
 enum class KnownFolder {
     home,
+    // The user's settings: the roaming application data on Windows, XDG_CONFIG_HOME elsewhere.
+    config,
+    // The user's data that follows them: roaming application data; XDG_DATA_HOME.
     roaming_app_data,
+    // The user's data of this machine: local application data; XDG_DATA_HOME.
     local_app_data,
+    // Data that can be made again: local application data; XDG_CACHE_HOME.
+    cache,
     desktop,
     documents,
     downloads,
@@ -22,7 +28,7 @@ enum class KnownFolder {
     executable_folder,
 };
 
-// The platform seam of the path module; the Windows layer implements it. Paths are UTF-8.
+// The platform seam of the path module; each platform's shell implements it. Paths are UTF-8.
 class PathPlatform {
   public:
     virtual ~PathPlatform() = default;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "bridge/modules/path_text.hpp"
+
 // The algorithms follow Node.js's path.win32, whose results page code commonly expects; indices
 // are signed as there.
 namespace fendrel::bridge::windows_path {
@@ -37,73 +39,8 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// Collapses "." and ".." segments and repeated separators; ".." stays at the front of a
-// relative path when `allow_above_root`.
 std::string normalize_string(std::string_view path, bool allow_above_root) {
-    std::string res;
-    Index last_segment_length = 0;
-    Index last_slash = -1;
-    int dots = 0;
-    char code = 0;
-    const Index length = static_cast<Index>(path.size());
-    for (Index i = 0; i <= length; ++i) {
-        if (i < length)
-            code = path[static_cast<std::size_t>(i)];
-        else if (is_separator(code))
-            break;
-        else
-            code = '/';
-
-        if (is_separator(code)) {
-            if (last_slash == i - 1 || dots == 1) {
-                // An empty or "." segment.
-            } else if (dots == 2) {
-                const Index res_length = static_cast<Index>(res.size());
-                if (res_length < 2 || last_segment_length != 2 || res.back() != '.' ||
-                    res[res.size() - 2] != '.') {
-                    if (res_length > 2) {
-                        const std::size_t last = res.rfind('\\');
-                        if (last == std::string::npos) {
-                            res.clear();
-                            last_segment_length = 0;
-                        } else {
-                            res.resize(last);
-                            const std::size_t previous = res.rfind('\\');
-                            last_segment_length =
-                                static_cast<Index>(res.size()) - 1 -
-                                (previous == std::string::npos ? -1 : static_cast<Index>(previous));
-                        }
-                        last_slash = i;
-                        dots = 0;
-                        continue;
-                    }
-                    if (res_length != 0) {
-                        res.clear();
-                        last_segment_length = 0;
-                        last_slash = i;
-                        dots = 0;
-                        continue;
-                    }
-                }
-                if (allow_above_root) {
-                    res += res.empty() ? ".." : "\\..";
-                    last_segment_length = 2;
-                }
-            } else {
-                if (!res.empty())
-                    res += '\\';
-                res += slice(path, last_slash + 1, i);
-                last_segment_length = i - last_slash - 1;
-            }
-            last_slash = i;
-            dots = 0;
-        } else if (code == '.' && dots != -1) {
-            ++dots;
-        } else {
-            dots = -1;
-        }
-    }
-    return res;
+    return path_text::normalize_segments(path, allow_above_root, &is_separator, '\\');
 }
 
 // The root of a path: a drive ("C:"), a UNC share ("\\server\share") or a lone separator.
@@ -333,103 +270,21 @@ std::string dirname(std::string_view path) {
     return std::string(path.substr(0, static_cast<std::size_t>(end)));
 }
 
+namespace {
+
+// Names start after a drive ("C:").
+std::size_t names_start(std::string_view path) {
+    return path.size() >= 2 && is_drive_letter(path[0]) && path[1] == ':' ? 2 : 0;
+}
+
+}  // namespace
+
 std::string basename(std::string_view path, std::string_view suffix) {
-    Index start = 0;
-    Index end = -1;
-    bool matched_slash = true;
-    const Index length = static_cast<Index>(path.size());
-    if (length >= 2 && is_drive_letter(path[0]) && path[1] == ':')
-        start = 2;
-
-    if (!suffix.empty() && suffix.size() <= path.size()) {
-        if (suffix == path)
-            return {};
-        Index suffix_index = static_cast<Index>(suffix.size()) - 1;
-        Index first_non_slash_end = -1;
-        for (Index i = length - 1; i >= start; --i) {
-            const char code = path[static_cast<std::size_t>(i)];
-            if (is_separator(code)) {
-                if (!matched_slash) {
-                    start = i + 1;
-                    break;
-                }
-            } else {
-                if (first_non_slash_end == -1) {
-                    matched_slash = false;
-                    first_non_slash_end = i + 1;
-                }
-                if (suffix_index >= 0) {
-                    if (code == suffix[static_cast<std::size_t>(suffix_index)]) {
-                        if (--suffix_index == -1)
-                            end = i;
-                    } else {
-                        suffix_index = -1;
-                        end = first_non_slash_end;
-                    }
-                }
-            }
-        }
-        if (start == end)
-            end = first_non_slash_end;
-        else if (end == -1)
-            end = length;
-        return std::string(slice(path, start, end));
-    }
-
-    for (Index i = length - 1; i >= start; --i) {
-        if (is_separator(path[static_cast<std::size_t>(i)])) {
-            if (!matched_slash) {
-                start = i + 1;
-                break;
-            }
-        } else if (end == -1) {
-            matched_slash = false;
-            end = i + 1;
-        }
-    }
-    if (end == -1)
-        return {};
-    return std::string(slice(path, start, end));
+    return path_text::last_name(path, names_start(path), suffix, &is_separator);
 }
 
 std::string extname(std::string_view path) {
-    Index start = 0;
-    Index start_dot = -1;
-    Index start_part = 0;
-    Index end = -1;
-    bool matched_slash = true;
-    // 0: no dot seen before the last one; 1: a dot run; -1: other characters.
-    int pre_dot_state = 0;
-    const Index length = static_cast<Index>(path.size());
-    if (length >= 2 && path[1] == ':' && is_drive_letter(path[0]))
-        start = start_part = 2;
-
-    for (Index i = length - 1; i >= start; --i) {
-        const char code = path[static_cast<std::size_t>(i)];
-        if (is_separator(code)) {
-            if (!matched_slash) {
-                start_part = i + 1;
-                break;
-            }
-            continue;
-        }
-        if (end == -1) {
-            matched_slash = false;
-            end = i + 1;
-        }
-        if (code == '.') {
-            if (start_dot == -1)
-                start_dot = i;
-            else if (pre_dot_state != 1)
-                pre_dot_state = 1;
-        } else if (start_dot != -1) {
-            pre_dot_state = -1;
-        }
-    }
-    if (start_dot == -1 || end == -1 || pre_dot_state == 0 ||
-        (pre_dot_state == 1 && start_dot == end - 1 && start_dot == start_part + 1))
-        return {};
-    return std::string(slice(path, start_dot, end));
+    return path_text::extension(path, names_start(path), &is_separator);
 }
 
 }  // namespace fendrel::bridge::windows_path

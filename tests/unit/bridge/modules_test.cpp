@@ -59,7 +59,7 @@ class FakePaths final : public PathPlatform {
 };
 
 TEST(PathModule, Commands) {
-    PathModule module("com.fendrel.desktop", std::make_shared<FakePaths>());
+    PathModule module("com.fendrel.desktop", std::make_shared<FakePaths>(), windows_path_rules());
     struct Case {
         std::string command;
         nlohmann::json body;
@@ -93,7 +93,7 @@ TEST(PathModule, Commands) {
 }
 
 TEST(PathModule, Failures) {
-    PathModule module("com.fendrel.desktop", std::make_shared<FakePaths>());
+    PathModule module("com.fendrel.desktop", std::make_shared<FakePaths>(), windows_path_rules());
     EXPECT_EQ(call(module, "resolve_directory", {{"directory", "desktop"}})->error_text(),
               "unknown path");
     EXPECT_EQ(call(module, "resolve_directory", {{"directory", "font"}})->error_text(),
@@ -108,13 +108,49 @@ TEST(PathModule, Failures) {
               "invalid args for command `join`: the arguments must be a JSON object");
     EXPECT_EQ(call(module, "sep")->calls, -1);
 
-    PathModule without_platform("com.fendrel.desktop", nullptr);
+    PathModule without_platform("com.fendrel.desktop", nullptr, windows_path_rules());
     EXPECT_EQ(call(without_platform, "resolve_directory", {{"directory", "appData"}})->error_text(),
               "unknown path");
     EXPECT_EQ(call(without_platform, "resolve", {{"paths", {"x"}}})->error_text(),
               "the current directory is not known");
     EXPECT_EQ(answer_json(*call(without_platform, "resolve", {{"paths", {"D:\\x", "y"}}})),
               "D:\\x\\y");
+}
+
+// On other systems the module speaks POSIX paths, to pages and in its answers.
+TEST(PathModule, PosixRules) {
+    struct HomeOnly final : PathPlatform {
+        std::optional<std::string> known_folder(KnownFolder folder) const override {
+            if (folder == KnownFolder::local_app_data)
+                return "/home/me/.local/share";
+            return std::nullopt;
+        }
+        std::optional<std::string> current_directory() const override { return "/work"; }
+    };
+    PathModule module("com.fendrel.desktop", std::make_shared<HomeOnly>(), posix_path_rules());
+    const auto script = module.page_script();
+    ASSERT_TRUE(script);
+    EXPECT_NE(script->text.find(R"(sep: JSON.parse('"/"'), delimiter: JSON.parse('":"'))"),
+              std::string::npos)
+        << script->text;
+    struct Case {
+        std::string command;
+        nlohmann::json body;
+        nlohmann::json expected;
+    };
+    const Case cases[] = {
+        {"join", {{"paths", {"/a", "b\\c", "..", "d"}}}, "/a/d"},
+        {"resolve", {{"paths", {"x", "../y"}}}, "/work/y"},
+        {"is_absolute", {{"path", "C:\\a"}}, false},
+        {"resolve_directory",
+         {{"directory", "appLog"}},
+         "/home/me/.local/share/com.fendrel.desktop/logs"},
+    };
+    for (const Case& c : cases) {
+        auto box = call(module, c.command, c.body);
+        ASSERT_EQ(box->calls, 1) << c.command;
+        EXPECT_EQ(answer_json(*box), c.expected) << c.command << " " << c.body.dump();
+    }
 }
 
 // -- event ------------------------------------------------------------------------------------

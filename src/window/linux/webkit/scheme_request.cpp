@@ -6,13 +6,15 @@
 
 #include "base/page_limits.hpp"
 #include "platform/linux/glib_owners.hpp"
-#include "window/linux/main_thread.hpp"
+#include "platform/linux/main_thread.hpp"
 
 namespace fendrel::window::gtk {
 
 namespace {
 
 using platform::linux::GObjectRef;
+using platform::linux::run_on_main_thread;
+using platform::linux::shared_on_main_thread;
 
 constexpr gsize kReadChunk = 64 * 1024;
 

@@ -5,7 +5,7 @@
 
 #include "base/page_limits.hpp"
 #include "base/url.hpp"
-#include "window/linux/main_thread.hpp"
+#include "platform/linux/main_thread.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
 #include "window/navigation_guard.hpp"
 
@@ -16,6 +16,9 @@ namespace {
 using platform::linux::GObjectRef;
 using platform::linux::OwnedError;
 using platform::linux::OwnedString;
+using platform::linux::run_on_main_thread;
+using platform::linux::run_when_idle;
+using platform::linux::shared_on_main_thread;
 
 constexpr const char* kSelfKey = "fendrel-webview";
 constexpr const char* kMessageHandler = "ipc";

@@ -1,22 +1,22 @@
-#include "app/linux/threads.hpp"
+#include "platform/process.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
-namespace fendrel::app::gtk {
+#include "platform/thread_report.hpp"
+
+namespace fendrel::platform {
 
 namespace {
-
-// Written before any overflow, read by the signal handler without allocating.
-thread_local std::array<char, 64> thread_name_for_reports{};
 
 // Room for the overflow report: the faulting thread's own stack is gone.
 constexpr std::size_t kSignalStackSize = 64 * 1024;
@@ -39,43 +39,6 @@ struct SignalStack {
     SignalStack& operator=(const SignalStack&) = delete;
 };
 
-void measure_stack();
-
-void install_signal_stack() {
-    thread_local SignalStack stack;
-    measure_stack();
-}
-
-void write_all(const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(STDERR_FILENO, text, length);
-        if (written <= 0)
-            return;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
-// A fault close below the stack pointer's page is taken for an overflow; any other fault is
-// left to the default action after the same re-raise.
-void on_fault(int signal, siginfo_t*, void*) {
-    std::array<char, 128> line{};
-    std::size_t at = 0;
-    auto put = [&](const char* text) {
-        for (; *text != '\0' && at + 1 < line.size(); ++text)
-            line[at++] = *text;
-    };
-    put("\nthread '");
-    put(thread_name_for_reports[0] != '\0' ? thread_name_for_reports.data() : "<unnamed>");
-    put("' has overflowed its stack\n");
-    write_all(line.data(), at);
-    // The default action ends the process with the signal's status.
-    struct sigaction reset{};
-    reset.sa_handler = SIG_DFL;
-    sigaction(signal, &reset, nullptr);
-    raise(signal);
-}
-
 // The lowest address of the calling thread's stack and how far below it a fault still counts
 // as running off its end; measured when the thread starts, read by the signal handler.
 thread_local std::uintptr_t stack_low = 0;
@@ -96,15 +59,32 @@ void measure_stack() {
         std::max<std::uintptr_t>(guard, static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)));
 }
 
+void install_signal_stack() {
+    thread_local SignalStack stack;
+    measure_stack();
+}
+
+void write_all(const char* text, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
 bool is_stack_guard_fault(const siginfo_t* info) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     return stack_low != 0 && address < stack_low && address + guard_reach >= stack_low;
 }
 
-void on_segv(int signal, siginfo_t* info, void* context) {
+// A fault just below the thread's stack is taken for an overflow and reported; every fault then
+// gets the default action, which ends the process with the signal's status.
+void on_segv(int signal, siginfo_t* info, void*) {
     if (is_stack_guard_fault(info)) {
-        on_fault(signal, info, context);
-        return;
+        std::array<char, 128> line{};
+        write_all(line.data(), thread_report::overflow_line(line));
     }
     struct sigaction reset{};
     reset.sa_handler = SIG_DFL;
@@ -126,22 +106,31 @@ void* thread_entry(void* parameter) {
     return nullptr;
 }
 
+base::Error system_error(int code) {
+    return base::Error(std::strerror(code), code);
+}
+
 }  // namespace
 
+struct Thread::Handle {
+    explicit Handle(pthread_t started) : thread(started) {}
+    pthread_t thread;
+    // Detached unless joined: a thread not waited for goes on by itself.
+    bool joined = false;
+    ~Handle() {
+        if (!joined)
+            pthread_detach(thread);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
 void name_current_thread(std::string_view name) {
-    const std::size_t length = std::min(name.size(), thread_name_for_reports.size() - 1);
-    std::copy_n(name.begin(), length, thread_name_for_reports.begin());
-    thread_name_for_reports[length] = '\0';
+    thread_report::keep_name(name);
     // The system keeps at most 15 bytes.
     std::array<char, 16> short_name{};
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 15), short_name.begin());
     pthread_setname_np(pthread_self(), short_name.data());
-}
-
-std::string current_thread_name() {
-    if (thread_name_for_reports[0] != '\0')
-        return thread_name_for_reports.data();
-    return "<unnamed>";
 }
 
 void report_stack_overflows() {
@@ -153,50 +142,46 @@ void report_stack_overflows() {
     sigaction(SIGSEGV, &action, nullptr);
 }
 
-base::Result<NativeThread> NativeThread::start(std::size_t stack_size, std::string name,
-                                               std::function<void()> work) {
+void exit_process(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The engine's helper processes end with their connection; no destructor of ours runs.
+    _exit(code);
+}
+
+base::Result<Thread> Thread::start(std::size_t stack_size, std::string name,
+                                   std::function<void()> work) {
     pthread_attr_t attributes;
     if (const int failed = pthread_attr_init(&attributes); failed != 0)
-        return std::unexpected(base::Error(std::strerror(failed), failed));
+        return std::unexpected(system_error(failed));
     struct AttributesOwner {
         pthread_attr_t* attributes;
         ~AttributesOwner() { pthread_attr_destroy(attributes); }
     } const attributes_owner{&attributes};
     if (const int failed = pthread_attr_setstacksize(&attributes, stack_size); failed != 0)
-        return std::unexpected(base::Error(std::strerror(failed), failed));
+        return std::unexpected(system_error(failed));
 
     auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(name), std::move(work)});
     pthread_t thread{};
     if (const int failed = pthread_create(&thread, &attributes, &thread_entry, start.get());
         failed != 0)
-        return std::unexpected(base::Error(std::strerror(failed), failed));
+        return std::unexpected(system_error(failed));
     start.release();  // the thread owns it now
-    return NativeThread(thread);
+    return Thread(std::make_unique<Handle>(thread));
 }
 
-NativeThread::NativeThread(NativeThread&& other) noexcept
-    : thread_(other.thread_), joinable_(std::exchange(other.joinable_, false)) {}
+Thread::Thread() = default;
+Thread::Thread(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+Thread::Thread(Thread&&) noexcept = default;
+Thread& Thread::operator=(Thread&&) noexcept = default;
+Thread::~Thread() = default;
 
-NativeThread& NativeThread::operator=(NativeThread&& other) noexcept {
-    if (this != &other) {
-        if (joinable_)
-            pthread_detach(thread_);
-        thread_ = other.thread_;
-        joinable_ = std::exchange(other.joinable_, false);
-    }
-    return *this;
-}
-
-NativeThread::~NativeThread() {
-    if (joinable_)
-        pthread_detach(thread_);
-}
-
-void NativeThread::join() {
-    if (joinable_) {
-        pthread_join(thread_, nullptr);
-        joinable_ = false;
+void Thread::join() {
+    if (handle_) {
+        pthread_join(handle_->thread, nullptr);
+        handle_->joined = true;
+        handle_.reset();
     }
 }
 
-}  // namespace fendrel::app::gtk
+}  // namespace fendrel::platform

@@ -1,10 +1,10 @@
-#include "window/linux/main_thread.hpp"
+#include "platform/linux/main_thread.hpp"
 
 #include <glib.h>
 
 #include <memory>
 
-namespace fendrel::window::gtk {
+namespace fendrel::platform::linux {
 
 namespace {
 
@@ -35,4 +35,4 @@ void run_when_idle(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &run_task, handed_over(std::move(task)), &free_task);
 }
 
-}  // namespace fendrel::window::gtk
+}  // namespace fendrel::platform::linux

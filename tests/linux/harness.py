@@ -1,0 +1,81 @@
+"""What every run of the Linux shell under a virtual X screen needs, in one place for the smoke
+tests and the end-to-end runs: bounded waits, a certificate for the local HTTPS server, the
+user's folders of a run, and the X clients' view of windows."""
+import http.server
+import os
+import pathlib
+import re
+import ssl
+import subprocess
+import threading
+import time
+
+HOST = "127.0.0.1"
+
+
+def wait_until(condition, timeout, what):
+    """Polls condition until it returns a true value, which it returns; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.1)
+
+
+def make_certificate(directory, host=HOST):
+    """A self-signed certificate for host, valid for a day, made with openssl: (cert, key)."""
+    directory = pathlib.Path(directory)
+    cert, key = directory / "server-cert.pem", directory / "server-key.pem"
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-days", "1", "-subj", f"/CN={host}", "-keyout", str(key), "-out", str(cert),
+         "-addext", f"subjectAltName=IP:{host},DNS:localhost"],
+        check=True, capture_output=True)
+    return cert, key
+
+
+def https_server(handler, cert, key, port=0):
+    """A threading HTTPS server on the loopback address with this certificate, not yet serving."""
+    server = http.server.ThreadingHTTPServer((HOST, port), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    return server
+
+
+def serve_in_background(server):
+    """Serves on a thread of its own until server.shutdown()."""
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def user_environment(home, base=None, downloads=None, **extra):
+    """The environment of a run whose data, cache and configuration folders lie below home,
+    made here; with `downloads`, the user's download folder is that one."""
+    env = dict(os.environ if base is None else base)
+    home = pathlib.Path(home)
+    for kind in ("data", "cache", "config"):
+        (home / kind).mkdir(parents=True, exist_ok=True)
+        env[f"XDG_{kind.upper()}_HOME"] = str(home / kind)
+    if downloads is not None:
+        pathlib.Path(downloads).mkdir(parents=True, exist_ok=True)
+        (home / "config" / "user-dirs.dirs").write_text(f'XDG_DOWNLOAD_DIR="{downloads}"\n')
+    env.update(extra)
+    return env
+
+
+def windows_named(title, *, visible=True):
+    """Ids of the X windows whose title is exactly `title` (a literal text)."""
+    pattern = "^" + re.escape(title).replace("\\ ", " ") + "$"
+    found = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if visible else []),
+                            "--name", pattern], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def xprop(window, *properties):
+    """xprop's text of these properties of an X window."""
+    return subprocess.run(["xprop", "-id", str(window), *properties], capture_output=True,
+                          text=True).stdout
