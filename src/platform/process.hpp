@@ -42,22 +42,25 @@ class Thread {
     static base::Result<Thread> start(std::size_t stack_size, std::string name,
                                       std::function<void()> work);
 
-    Thread();
-    Thread(Thread&&) noexcept;
-    Thread& operator=(Thread&&) noexcept;
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
+    Thread() = default;
+    Thread(Thread&&) noexcept = default;
+    Thread& operator=(Thread&&) noexcept = default;
     // A thread not joined goes on by itself.
-    ~Thread();
+    ~Thread() = default;
 
     bool joinable() const { return static_cast<bool>(handle_); }
     void join();
 
   private:
+    // The system's thread, defined by each platform; releasing it leaves the thread running.
     struct Handle;
-    explicit Thread(std::unique_ptr<Handle> handle);
+    struct ReleaseHandle {
+        void operator()(Handle* handle) const;
+    };
+    using HandleOwner = std::unique_ptr<Handle, ReleaseHandle>;
+    explicit Thread(HandleOwner handle) : handle_(std::move(handle)) {}
 
-    std::unique_ptr<Handle> handle_;
+    HandleOwner handle_;
 };
 
 }  // namespace fendrel::platform

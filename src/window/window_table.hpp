@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "window/webview_factory.hpp"
 #include "window/window_interface.hpp"
 
 // The windows that exist now, by label, with their web views: the application's window table
@@ -27,6 +28,26 @@ class WindowTable final : public WindowRegistry {
         }
         windows_.emplace(std::move(label), std::move(window));
         return {};
+    }
+
+    // Takes a window just made into the table, then gives it its web view, which may look the
+    // window up by its label.
+    base::Result<void> add_with_webview(base::Result<std::shared_ptr<NativeWindow>> made,
+                                        WebviewFactory& webviews) {
+        if (!made) {
+            return std::unexpected(made.error());
+        }
+        if (auto added = add(*made); !added) {
+            return added;
+        }
+        return (*made)->create_webview(webviews);
+    }
+
+    // Takes a destroyed window out; true when none is left.
+    bool forget(const std::string& label) {
+        // Released here, outside the lock, in case the table held the last reference.
+        const std::shared_ptr<NativeWindow> gone = remove(label);
+        return empty();
     }
 
     bool contains(const std::string& label) const {

@@ -122,16 +122,11 @@ base::Result<void> GtkShell::open_window(const window::WindowConfig& config,
     services.icons = icons_;
     services.application = application_.get();
     auto window = window::gtk::NativeWindow::create(config, std::move(services));
-    if (!window)
-        return std::unexpected(window.error());
-    if (auto added = windows_->add(*window); !added)
-        return std::unexpected(added.error());
-    return (*window)->create_webview(*webviews_);
+    return windows_->add_with_webview(std::move(window), *webviews_);
 }
 
 bool GtkShell::forget_window(const std::string& label) {
-    windows_->remove(label);
-    return windows_->empty();
+    return windows_->forget(label);
 }
 
 void GtkShell::request_exit(int code) {

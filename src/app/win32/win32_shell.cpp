@@ -127,16 +127,11 @@ base::Result<void> Win32Shell::open_window(const window::WindowConfig& config,
     };
     auto window = window::win32::NativeWindow::create(config, builtins_->default_window_icon,
                                                       std::move(services));
-    if (!window)
-        return std::unexpected(window.error());
-    if (auto added = windows_->add(*window); !added)
-        return std::unexpected(added.error());
-    return (*window)->create_webview(*webviews_);
+    return windows_->add_with_webview(std::move(window), *webviews_);
 }
 
 bool Win32Shell::forget_window(const std::string& label) {
-    windows_->remove(label);
-    return windows_->empty();
+    return windows_->forget(label);
 }
 
 void Win32Shell::finish() {

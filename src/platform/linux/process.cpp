@@ -167,14 +167,12 @@ base::Result<Thread> Thread::start(std::size_t stack_size, std::string name,
         failed != 0)
         return std::unexpected(system_error(failed));
     start.release();  // the thread owns it now
-    return Thread(std::make_unique<Handle>(thread));
+    return Thread(HandleOwner(std::make_unique<Handle>(thread).release()));
 }
 
-Thread::Thread() = default;
-Thread::Thread(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
-Thread::Thread(Thread&&) noexcept = default;
-Thread& Thread::operator=(Thread&&) noexcept = default;
-Thread::~Thread() = default;
+void Thread::ReleaseHandle::operator()(Handle* handle) const {
+    const std::unique_ptr<Handle> owned(handle);
+}
 
 void Thread::join() {
     if (handle_) {

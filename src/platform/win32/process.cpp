@@ -87,15 +87,13 @@ base::Result<Thread> Thread::start(std::size_t stack_size, std::string name,
         return std::unexpected(base::Error(win32::system_error_text(code), code));
     }
     start.release();  // the thread owns it now
-    return Thread(std::make_unique<Handle>(Handle{std::move(handle)}));
+    return Thread(HandleOwner(std::make_unique<Handle>(Handle{std::move(handle)}).release()));
 }
 
-Thread::Thread() = default;
-Thread::Thread(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
-Thread::Thread(Thread&&) noexcept = default;
-Thread& Thread::operator=(Thread&&) noexcept = default;
 // Closing the handle leaves the thread running.
-Thread::~Thread() = default;
+void Thread::ReleaseHandle::operator()(Handle* handle) const {
+    const std::unique_ptr<Handle> owned(handle);
+}
 
 void Thread::join() {
     if (handle_) {
