@@ -27,8 +27,10 @@ target_link_options(fendrel_options INTERFACE -Wl,--gc-sections -s)
 if(WIN32)
     target_link_options(fendrel_options INTERFACE -Wl,--no-insert-timestamp)
 else()
-    # Hardening that Debian checks packages for: checked string and memory calls where the
-    # sizes are known, and every symbol bound at start so the relocations can be read-only.
-    target_compile_options(fendrel_options INTERFACE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    # The distribution's default hardening: checked string and memory calls where the sizes are
+    # known, stack canaries in functions with arrays or addressed locals, and every symbol bound
+    # at start so the relocations can be read-only.
+    target_compile_options(fendrel_options INTERFACE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+        -fstack-protector-strong)
     target_link_options(fendrel_options INTERFACE -Wl,-z,relro,-z,now)
 endif()

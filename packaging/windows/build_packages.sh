@@ -26,6 +26,9 @@ if [ -n "${FENDREL_SIGN_PKCS12:-}" ]; then
     # The setup is made from another folder.
     FENDREL_SIGN_PKCS12=$(realpath "$FENDREL_SIGN_PKCS12")
     export FENDREL_SIGN_PKCS12
+    if [ -z "${FENDREL_TIMESTAMP_URL:-}" ]; then
+        echo "build_packages: FENDREL_TIMESTAMP_URL is not set: the signatures carry no time stamp and end with the certificate"
+    fi
 else
     echo "build_packages: FENDREL_SIGN_PKCS12 is not set: the artefacts are NOT signed"
 fi

@@ -4,12 +4,16 @@
 ; makensis -DVERSION=1.1.0 -DEXE=<fendrel.exe> -DICON=<icon.ico> -DOUTFILE=<setup.exe>
 ;          [-DSIGN=<command signing the file named after it>] setup.nsi
 ; Silent install: /S (add /DESKTOPSHORTCUT for a desktop shortcut); silent removal:
-; uninstall.exe /S, and /REMOVEDATA to delete the user's data folder too.
+; uninstall.exe /S, and /REMOVEDATA to delete the user's data folder too (add _?=<install folder>
+; to wait for the removal and get its exit code). While Fendrel runs from the install folder
+; nothing is changed: interactive runs ask the user to close it, silent ones end with exit code 3.
 ; A 64-bit setup for a 64-bit program (and Wine's 64-bit prefixes run nothing else).
 Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+; A file that cannot be replaced stops the install instead of being left at its old version.
+AllowSkipFiles off
 ; Installed files carry the install's dates, never the build machine's.
 SetDateSave off
 
@@ -22,6 +26,9 @@ SetDateSave off
 !define IDENTIFIER "com.fendrel.desktop"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
 !define DOWNLOAD_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2"
+; The exit code of a silent run that found Fendrel running and changed nothing.
+!define EXIT_PROGRAM_RUNNING 3
+!define PROGRAM_RUNNING_TEXT "${PRODUCT} is running from $INSTDIR.$\n$\nClose ${PRODUCT}, then choose Retry; Cancel stops without changing anything."
 ; The shell's own words when it finds no runtime.
 !define RUNTIME_MISSING_TEXT "Could not find the WebView2 Runtime.$\n$\nMake sure it is installed or download it from ${DOWNLOAD_PAGE}$\n$\nYou may have it installed on another user account, but it is not available for this one."
 
@@ -57,6 +64,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 
 !insertmacro MUI_PAGE_COMPONENTS
+; An upgrade goes into the folder of the installed version: no other is offered.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryOnUpgrade
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -65,8 +74,40 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Waits until no Fendrel runs from the install folder: a running program cannot be replaced or
+; removed. Its file can be opened for writing only when no process runs it. The user closes it
+; and retries, or cancels; a silent run cancels.
+!macro WAIT_UNTIL_PROGRAM_CLOSED un
+Function ${un}WaitUntilProgramClosed
+    retry:
+    IfFileExists "$INSTDIR\fendrel.exe" 0 closed
+    ClearErrors
+    FileOpen $0 "$INSTDIR\fendrel.exe" a
+    IfErrors running
+    FileClose $0
+    Goto closed
+    running:
+    MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL "${PROGRAM_RUNNING_TEXT}" /SD IDCANCEL IDRETRY retry
+    SetErrorLevel ${EXIT_PROGRAM_RUNNING}
+    Quit
+    closed:
+FunctionEnd
+!macroend
+!insertmacro WAIT_UNTIL_PROGRAM_CLOSED ""
+!insertmacro WAIT_UNTIL_PROGRAM_CLOSED "un."
+
+Var Upgrading
+
+Function SkipDirectoryOnUpgrade
+    ${If} $Upgrading == "1"
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Section "${PRODUCT}" SectionProgram
     SectionIn RO
+    ; Checked again here: the program may have been started while the pages were shown.
+    Call WaitUntilProgramClosed
     SetOutPath "$INSTDIR"
     File "/oname=fendrel.exe" "${EXE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -113,6 +154,8 @@ Function .onInit
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 != ""
         StrCpy $INSTDIR $0
+        StrCpy $Upgrading "1"
+        Call WaitUntilProgramClosed
     ${EndIf}
     ${GetParameters} $1
     ClearErrors
@@ -130,6 +173,7 @@ FunctionEnd
 Function un.onInit
     SetShellVarContext current
     SetRegView 64
+    Call un.WaitUntilProgramClosed
     ${GetParameters} $1
     ClearErrors
     ${GetOptions} $1 "/REMOVEDATA" $2

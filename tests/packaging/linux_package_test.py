@@ -113,6 +113,13 @@ def static_checks(checks):
     kept = section_names(program) & {".symtab", ".comment", ".note"}
     kept |= {s for s in section_names(program) if s.startswith(".debug")}
     checks.check(not kept, "the program is stripped", f"sections {sorted(kept)}")
+    imported = run("objdump", "-T", str(program)).stdout
+    hardening = {"stack canaries": "__stack_chk_fail" in imported,
+                 "checked string and memory calls": "_chk@" in imported,
+                 "read-only relocations, bound at start":
+                     "BIND_NOW" in run("readelf", "-dW", str(program)).stdout}
+    checks.check(all(hardening.values()), "the program has the distribution's hardening",
+                 str(hardening))
 
     # Packed again from the same program, in another folder: the same bytes.
     again = WORK_DIR / "again"

@@ -31,9 +31,29 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/ce
     -days 2 -subj "/CN=Fendrel test signing" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.p12" \
     -passout env:FENDREL_SIGN_PASSWORD
-FENDREL_SIGN_PKCS12="$work/signing.p12" \
+# A time-stamp server of its own on the loopback address (openssl ts), for the new packages.
+/usr/bin/python3 "$here/timestamp_server.py" "$work/tsa" >"$work/tsa.url" 2>"$work/tsa.log" &
+tsa_server=$!
+trap 'kill $tsa_server 2>/dev/null || true' EXIT
+for _ in $(seq 1 300); do [ -s "$work/tsa.url" ] && break; sleep 0.1; done
+[ -s "$work/tsa.url" ] || { cat "$work/tsa.log"; echo "FAIL: the time-stamp server did not start"; exit 1; }
+FENDREL_SIGN_PKCS12="$work/signing.p12" FENDREL_TIMESTAMP_URL=$(head -1 "$work/tsa.url") \
     "$root/packaging/windows/build_packages.sh" "$exe" "$version" "$work/new" \
     >"$work/signing.log" 2>&1 || { cat "$work/signing.log"; exit 1; }
+
+# Signing inputs are inputs of the packaging step: given after an unsigned build, the next build
+# signs the artefacts; taken away, the one after makes them unsigned again, and says so.
+setup="$build/packages/Fendrel-$version-x64-setup.exe"
+signed() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >/dev/null 2>&1; }
+FENDREL_SIGN_PKCS12="$work/signing.p12" cmake --build --preset windows-release >"$work/resign.log"
+signed "$setup" || { cat "$work/resign.log"; echo "FAIL: a certificate given after an unsigned build signed nothing"; exit 1; }
+env -u FENDREL_SIGN_PKCS12 cmake --build --preset windows-release >"$work/unsign.log"
+if signed "$setup" || ! grep -q "NOT signed" "$work/unsign.log"; then
+    cat "$work/unsign.log"
+    echo "FAIL: without a certificate the artefacts must be made again, unsigned, with the line saying so"
+    exit 1
+fi
+echo "signing inputs: signed when given after an unsigned build, unsigned again without, said so"
 
 # The older version: the same program with a few bytes appended (which Windows ignores), so
 # that an upgrade shows whether the file was really replaced.
@@ -44,7 +64,8 @@ env -u FENDREL_SIGN_PKCS12 "$root/packaging/windows/build_packages.sh" \
 
 export NEW_PACKAGES="$work/new" OLD_PACKAGES="$work/old" UNSIGNED_PACKAGES="$build/packages"
 export NEW_VERSION="$version" OLD_VERSION="$old_version" WORK_DIR="$work"
-export CA_CERT="$work/cert.pem" SIGNING_LOG="$work/signing.log"
+export CA_CERT="$work/cert.pem" SIGNING_LOG="$work/signing.log" TSA_CERT="$work/tsa/tsa-ca.pem"
+export UNSTAMPED_SIGNING_LOG="$work/resign.log"
 export DIALOG_PROBE="$tests_build/tests/wine/dialog_probe.exe"
 export STANDIN_RUNTIME="$tests_build/tests/webview2-standin/runtime"
 

@@ -11,12 +11,14 @@ UNSIGNED = os.environ["UNSIGNED_PACKAGES"]
 VERSION = os.environ["NEW_VERSION"]
 CA_CERT = os.environ["CA_CERT"]
 SIGNING_LOG = os.environ["SIGNING_LOG"]
+TSA_CERT = os.environ["TSA_CERT"]
+UNSTAMPED_SIGNING_LOG = os.environ["UNSTAMPED_SIGNING_LOG"]
 ARTEFACTS = ["fendrel.exe", f"Fendrel-{VERSION}-x64-setup.exe", f"Fendrel-{VERSION}-x64.msi"]
 
 
 def verify(path):
-    return subprocess.run(["osslsigncode", "verify", "-CAfile", CA_CERT, "-in", path],
-                          capture_output=True, text=True, errors="replace")
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", CA_CERT, "-TSA-CAfile", TSA_CERT,
+                           "-in", path], capture_output=True, text=True, errors="replace")
 
 
 class Signatures(unittest.TestCase):
@@ -25,6 +27,18 @@ class Signatures(unittest.TestCase):
             with self.subTest(artefact=name):
                 result = verify(os.path.join(SIGNED, name))
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_every_signature_carries_a_verified_time_stamp(self):
+        for name in ARTEFACTS:
+            with self.subTest(artefact=name):
+                result = verify(os.path.join(SIGNED, name))
+                self.assertIn("Timestamp Server Signature verification: ok", result.stdout)
+                self.assertIn("Issuer: /CN=Fendrel test time stamps", result.stdout)
+
+    def test_signing_without_a_time_stamp_server_says_so_once(self):
+        with open(UNSTAMPED_SIGNING_LOG, encoding="utf-8", errors="replace") as file:
+            lines = [line for line in file if "FENDREL_TIMESTAMP_URL is not set" in line]
+        self.assertEqual(len(lines), 1, lines)
 
     def test_a_changed_byte_breaks_the_signature(self):
         for name in ARTEFACTS:

@@ -20,6 +20,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 NEW = os.environ["NEW_PACKAGES"]
@@ -280,6 +281,72 @@ class PerUserSetup(unittest.TestCase):
         self.assertEqual(self.remove_all.returncode, 0, self.remove_all.stderr)
         self.assertEqual(self.after_remove_all, {
             "files": False, "desktop shortcut": False, "registration": False, "data": False})
+
+
+def wait_for_window(title, env):
+    """Waits (bounded) until a visible X window has this title: the program is up."""
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               env=env, capture_output=True, text=True)
+        if found.stdout.strip():
+            return
+        time.sleep(0.2)
+    raise AssertionError(f"no window titled {title!r} within {WAIT} s")
+
+
+class WhileTheProgramRuns(unittest.TestCase):
+    """A silent upgrade or removal while the installed Fendrel runs changes nothing and says so
+    with exit code 3; once it is closed, the upgrade goes through."""
+
+    PROGRAM_RUNNING = 3
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = Prefix("running")
+        p = cls.prefix
+        install_dir = p.local_app_data("Programs", "Fendrel")
+        windows_install_dir = rf"C:\users\{USER}\AppData\Local\Programs\Fendrel"
+        key = rf"HKCU\{UNINSTALL}\com.fendrel.desktop"
+        p.wine([os.path.join(OLD, setup_name(OLD_VERSION)), "/S"])
+
+        # Without a runtime the program shows its error and runs until that is confirmed.
+        shell = p.start([windows_install_dir + r"\fendrel.exe"])
+        try:
+            wait_for_window("Error", p.env)
+            # Neither may wait for the whole prefix: the program is part of it.
+            cls.upgrade = run_to_files(
+                ["wine", os.path.join(NEW, setup_name(NEW_VERSION)), "/S"], p.env)
+            cls.removal = run_to_files(
+                ["wine", windows_install_dir + r"\uninstall.exe", "/S",
+                 "_?=" + windows_install_dir], p.env)
+            cls.while_running = {
+                "program": read(os.path.join(install_dir, "fendrel.exe")),
+                "uninstaller": os.path.exists(os.path.join(install_dir, "uninstall.exe")),
+            }
+        finally:
+            p.probe("Error")
+            shell.wait(timeout=WAIT)
+            p.settle()
+        # Read once the program is gone: a registry query waits for the whole prefix.
+        cls.while_running["version"] = (p.registry(key) or {}).get("DisplayVersion")
+        cls.after_close = p.wine([os.path.join(NEW, setup_name(NEW_VERSION)), "/S"])
+        cls.upgraded = read(os.path.join(install_dir, "fendrel.exe"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+
+    def test_upgrade_and_removal_change_nothing_and_fail(self):
+        self.assertEqual(self.upgrade.returncode, self.PROGRAM_RUNNING, self.upgrade.stderr)
+        self.assertEqual(self.removal.returncode, self.PROGRAM_RUNNING, self.removal.stderr)
+        self.assertEqual(self.while_running, {
+            "program": read(os.path.join(OLD, "fendrel.exe")), "uninstaller": True,
+            "version": OLD_VERSION})
+
+    def test_once_closed_the_upgrade_goes_through(self):
+        self.assertEqual(self.after_close.returncode, 0, self.after_close.stderr)
+        self.assertEqual(self.upgraded, read(os.path.join(NEW, "fendrel.exe")))
 
 
 class SetupRuntimeCheck(unittest.TestCase):
