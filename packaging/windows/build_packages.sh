@@ -50,15 +50,20 @@ nsis_args=(-V2 "-DVERSION=$version" "-DEXE=$stage/fendrel.exe" "-DICON=$stage/ic
 [ -z "$signing" ] || nsis_args+=("-DSIGN=$signing")
 (cd "$here" && makensis "${nsis_args[@]}" setup.nsi)
 
-# Each version its own product code, the same for every build of it; the package code
-# follows what the package holds.
-read -r product_code package_code < <(/usr/bin/python3 - "$version" "$stage/fendrel.exe" <<'PY'
+# Each version its own product code, the same for every build of it; the package code follows
+# every input of the package (the files it holds, its description, the tool and the time
+# stamp), so that two different packages never share one.
+read -r product_code package_code < <(/usr/bin/python3 - "$version" "$SOURCE_DATE_EPOCH" \
+    "$(wixl --version 2>&1 | head -1)" "$here/fendrel.wxs" "$stage/fendrel.exe" \
+    "$stage/icon.ico" <<'PY'
 import hashlib, sys, uuid
 upgrade_code = uuid.UUID("248FF276-2F6F-4546-A9CE-6755F13E6C2C")
-version, exe = sys.argv[1], sys.argv[2]
-digest = hashlib.sha256(open(exe, "rb").read()).hexdigest()
+version, epoch, tool, *files = sys.argv[1:]
+digest = hashlib.sha256(f"{version}\n{epoch}\n{tool}\n".encode())
+for name in files:
+    digest.update(hashlib.sha256(open(name, "rb").read()).digest())
 print(str(uuid.uuid5(upgrade_code, "product " + version)).upper(),
-      str(uuid.uuid5(upgrade_code, "package " + version + " " + digest)).upper())
+      str(uuid.uuid5(upgrade_code, "package " + digest.hexdigest())).upper())
 PY
 )
 msi="$out/Fendrel-$version-x64.msi"

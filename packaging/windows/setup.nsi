@@ -7,6 +7,7 @@
 ; uninstall.exe /S, and /REMOVEDATA to delete the user's data folder too (add _?=<install folder>
 ; to wait for the removal and get its exit code). While Fendrel runs from the install folder
 ; nothing is changed: interactive runs ask the user to close it, silent ones end with exit code 3.
+; When the per-machine MSI is installed the setup refuses (silent: exit code 4).
 ; A 64-bit setup for a 64-bit program (and Wine's 64-bit prefixes run nothing else).
 Target amd64-unicode
 ManifestDPIAware true
@@ -26,6 +27,11 @@ SetDateSave off
 !define IDENTIFIER "com.fendrel.desktop"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
 !define DOWNLOAD_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2"
+; The exit code of a silent setup that found the per-machine package installed.
+!define EXIT_OTHER_PACKAGE 4
+; The key the per-machine package writes, which tells it is installed.
+!define MACHINE_PACKAGE_KEY "Software\fendrel\Fendrel"
+!define OTHER_PACKAGE_TEXT "${PRODUCT} is already installed for all users of this computer from its MSI package.$\n$\nRemove that installation (Settings, Apps) before installing ${PRODUCT} with this setup."
 ; The exit code of a silent run that found Fendrel running and changed nothing.
 !define EXIT_PROGRAM_RUNNING 3
 !define PROGRAM_RUNNING_TEXT "${PRODUCT} is running from $INSTDIR.$\n$\nClose ${PRODUCT}, then choose Retry; Cancel stops without changing anything."
@@ -150,6 +156,14 @@ SectionEnd
 Function .onInit
     SetShellVarContext current
     SetRegView 64
+    ; One of the two packages at a time: they would share the user's data folder.
+    ClearErrors
+    ReadRegDWORD $0 HKLM "${MACHINE_PACKAGE_KEY}" "StartMenuShortcut"
+    ${IfNot} ${Errors}
+        MessageBox MB_ICONSTOP|MB_OK "${OTHER_PACKAGE_TEXT}" /SD IDOK
+        SetErrorLevel ${EXIT_OTHER_PACKAGE}
+        Quit
+    ${EndIf}
     ; An upgrade goes where the installed version is.
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 != ""

@@ -11,6 +11,7 @@ server; it passes everything through the environment:
   CA_CERT        the certificate the new packages are signed with
   DIALOG_PROBE   the test program that reads and confirms a dialog
   STANDIN_RUNTIME  folder of the stand-in WebView2 runtime
+  UNSIGNED_PACKAGES  the release tree's own (unsigned) artefacts
   WORK_DIR       where the prefixes go
 """
 import json
@@ -31,6 +32,8 @@ CA_CERT = os.environ["CA_CERT"]
 DIALOG_PROBE = os.environ["DIALOG_PROBE"]
 STANDIN_RUNTIME = os.environ["STANDIN_RUNTIME"]
 WORK_DIR = os.path.abspath(os.environ["WORK_DIR"])
+UNSIGNED_PACKAGES = os.environ["UNSIGNED_PACKAGES"]
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 USER = pwd.getpwuid(os.getuid()).pw_name
 UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -349,6 +352,45 @@ class WhileTheProgramRuns(unittest.TestCase):
         self.assertEqual(self.upgraded, read(os.path.join(NEW, "fendrel.exe")))
 
 
+class OnePackageAtATime(unittest.TestCase):
+    """The setup and the MSI would share the user's data folder and show two entries: each
+    refuses while the other is installed, silently with a non-zero exit code."""
+
+    OTHER_PACKAGE = 4
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = Prefix("both")
+        p = cls.prefix
+        setup = os.path.join(NEW, setup_name(NEW_VERSION))
+        msi = os.path.join(NEW, msi_name(NEW_VERSION))
+        per_user = p.local_app_data("Programs", "Fendrel", "fendrel.exe")
+        per_machine = p.drive_c("Program Files", "Fendrel", "fendrel.exe")
+        windows_install_dir = rf"C:\users\{USER}\AppData\Local\Programs\Fendrel"
+
+        p.wine([setup, "/S"])
+        cls.msi_over_setup = p.wine(["msiexec", "/i", msi, "/qn"])
+        cls.msi_installed_anyway = os.path.exists(per_machine)
+        p.wine([windows_install_dir + r"\uninstall.exe", "/S"])
+
+        cls.msi_alone = p.wine(["msiexec", "/i", msi, "/qn"])
+        cls.setup_over_msi = p.wine([setup, "/S"])
+        cls.setup_installed_anyway = os.path.exists(per_user)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+
+    def test_the_msi_refuses_while_the_setup_is_installed(self):
+        self.assertNotEqual(self.msi_over_setup.returncode, 0)
+        self.assertFalse(self.msi_installed_anyway)
+
+    def test_the_setup_refuses_while_the_msi_is_installed(self):
+        self.assertEqual(self.msi_alone.returncode, 0, self.msi_alone.stderr)
+        self.assertEqual(self.setup_over_msi.returncode, self.OTHER_PACKAGE)
+        self.assertFalse(self.setup_installed_anyway)
+
+
 class SetupRuntimeCheck(unittest.TestCase):
     """The setup looks for the runtime as the shell does and, without one, says so in the
     shell's words before it installs."""
@@ -385,6 +427,38 @@ def product_code(package):
     return code
 
 
+def package_code(package):
+    summary = subprocess.run(["msiinfo", "suminfo", package], check=True, capture_output=True,
+                             text=True).stdout
+    [code] = re.findall(r"^Revision number \(UUID\): (\{[0-9A-F-]+\})", summary, re.MULTILINE)
+    return code
+
+
+class MsiPackageCode(unittest.TestCase):
+    """Windows Installer takes two packages with one package code for the same bytes: any input
+    that changes the package changes its code, and the same inputs give the same code."""
+
+    def test_the_package_code_follows_every_input(self):
+        exe = os.path.join(UNSIGNED_PACKAGES, "fendrel.exe")
+        script = os.path.join(ROOT, "packaging", "windows", "build_packages.sh")
+        with tempfile.TemporaryDirectory(dir=WORK_DIR) as folder:
+            def code(name, epoch, program=exe):
+                env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
+                env.pop("FENDREL_SIGN_PKCS12", None)
+                subprocess.run([script, program, NEW_VERSION, os.path.join(folder, name)],
+                               env=env, check=True, capture_output=True)
+                return package_code(os.path.join(folder, name, msi_name(NEW_VERSION)))
+
+            changed_program = os.path.join(folder, "changed.exe")
+            shutil.copyfile(exe, changed_program)
+            with open(changed_program, "ab") as file:
+                file.write(b"another build")
+            first = code("first", 1700000000)
+            self.assertEqual(code("again", 1700000000), first)
+            self.assertNotEqual(code("later", 1700000001), first)
+            self.assertNotEqual(code("changed", 1700000000, changed_program), first)
+
+
 class PerMachinePackage(unittest.TestCase):
     """The MSI through Wine's msiexec: an older version, the new one over it, removal."""
 
@@ -407,16 +481,18 @@ class PerMachinePackage(unittest.TestCase):
                                   "/qn"])
         cls.new_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
         cls.new_products = cls.products()
-        # Wine's msiexec puts even per-machine shortcuts into the user's menu.
-        cls.shortcut_present = os.path.exists(p.user_programs_menu("Fendrel.lnk")) or \
-            os.path.exists(p.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu",
-                                     "Programs", "Fendrel.lnk"))
+        # Wine's msiexec may put even per-machine shortcuts into the user's menu: the one found
+        # is the one removal must take.
+        menus = [p.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                           "Fendrel.lnk"), p.user_programs_menu("Fendrel.lnk")]
+        cls.shortcut = next((menu for menu in menus if os.path.exists(menu)), None)
+        cls.shortcut_present = cls.shortcut is not None
 
         cls.uninstall = p.wine(["msiexec", "/x", os.path.join(NEW, msi_name(NEW_VERSION)),
                                 "/qn"])
         cls.after_uninstall = {
             "files": os.path.exists(os.path.join(cls.install_dir, "fendrel.exe")),
-            "shortcut": os.path.exists(p.user_programs_menu("Fendrel.lnk")),
+            "shortcut": any(os.path.exists(menu) for menu in menus),
             "registration": cls.products() != {},
             "data": os.path.exists(os.path.join(cls.data_dir, "Cookies")),
         }
@@ -452,7 +528,8 @@ class PerMachinePackage(unittest.TestCase):
     def test_registration_describes_the_product(self):
         [values] = self.new_products.values()
         expected = {"DisplayName": "Fendrel", "DisplayVersion": NEW_VERSION, "Publisher": "fendrel",
-                    "NoModify": "0x1", "NoRepair": "0x1"}
+                    "NoModify": "0x1", "NoRepair": "0x1",
+                    "InstallLocation": "C:\\Program Files\\Fendrel\\"}
         for name, value in expected.items():
             with self.subTest(value=name):
                 self.assertEqual(values.get(name), value)
