@@ -115,7 +115,8 @@ def static_checks(checks):
     checks.check(not kept, "the program is stripped", f"sections {sorted(kept)}")
     imported = run("objdump", "-T", str(program)).stdout
     hardening = {"stack canaries": "__stack_chk_fail" in imported,
-                 "checked string and memory calls": "_chk@" in imported,
+                 "checked string and memory calls":
+                     re.search(r"\s__\w+_chk$", imported, re.M) is not None,
                  "read-only relocations, bound at start":
                      "BIND_NOW" in run("readelf", "-dW", str(program)).stdout}
     checks.check(all(hardening.values()), "the program has the distribution's hardening",
