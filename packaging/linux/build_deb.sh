@@ -45,15 +45,30 @@ install -D -m 0644 "$root/icons/128x128.png" \
     "$stage/usr/share/icons/hicolor/128x128/apps/com.fendrel.desktop.png"
 rm -rf "$icons"
 
+# The program compiles in the JSON library: its notice ships with it.
+json_notice=$("$here/../third_party_notices.sh" linux-expat)
+year=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y)
 cat >"$stage/usr/share/doc/$package/copyright" <<COPYRIGHT
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Fendrel
 Source: https://app.fendrel.org/
 
 Files: *
-Copyright: $(date -u -d "@$SOURCE_DATE_EPOCH" +%Y) fendrel
+Copyright: $year fendrel
+License: proprietary
+
+Files: usr/bin/fendrel
+Copyright: $year fendrel
+ $(head -1 <<<"$json_notice")
+License: proprietary and Expat
+Comment: The program contains the JSON for Modern C++ library (nlohmann/json),
+ under the Expat licence.
+
 License: proprietary
  All rights reserved.
+
+License: Expat
+$(tail -n +2 <<<"$json_notice")
 COPYRIGHT
 printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
     "$package" "$version" "$version" "$maintainer" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" |

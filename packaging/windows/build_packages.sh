@@ -40,13 +40,14 @@ rm -rf "$stage"
 mkdir -p "$stage"
 cp "$exe" "$stage/fendrel.exe"
 cp "$root/icons/icon.ico" "$stage/icon.ico"
+"$here/../third_party_notices.sh" windows >"$stage/THIRD-PARTY-NOTICES.txt"
 [ -z "$signing" ] || "$signing" "$stage/fendrel.exe"
 # The MSI's cabinet keeps file dates: the commit's.
-touch -d "@$SOURCE_DATE_EPOCH" "$stage/fendrel.exe" "$stage/icon.ico"
+touch -d "@$SOURCE_DATE_EPOCH" "$stage/fendrel.exe" "$stage/icon.ico" "$stage/THIRD-PARTY-NOTICES.txt"
 
 setup="$out/Fendrel-$version-x64-setup.exe"
 nsis_args=(-V2 "-DVERSION=$version" "-DEXE=$stage/fendrel.exe" "-DICON=$stage/icon.ico"
-           "-DOUTFILE=$setup")
+           "-DNOTICES=$stage/THIRD-PARTY-NOTICES.txt" "-DOUTFILE=$setup")
 [ -z "$signing" ] || nsis_args+=("-DSIGN=$signing")
 (cd "$here" && makensis "${nsis_args[@]}" setup.nsi)
 
@@ -55,7 +56,7 @@ nsis_args=(-V2 "-DVERSION=$version" "-DEXE=$stage/fendrel.exe" "-DICON=$stage/ic
 # stamp), so that two different packages never share one.
 read -r product_code package_code < <(/usr/bin/python3 - "$version" "$SOURCE_DATE_EPOCH" \
     "$(wixl --version 2>&1 | head -1)" "$here/fendrel.wxs" "$stage/fendrel.exe" \
-    "$stage/icon.ico" <<'PY'
+    "$stage/icon.ico" "$stage/THIRD-PARTY-NOTICES.txt" <<'PY'
 import hashlib, sys, uuid
 upgrade_code = uuid.UUID("248FF276-2F6F-4546-A9CE-6755F13E6C2C")
 version, epoch, tool, *files = sys.argv[1:]

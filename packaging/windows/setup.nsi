@@ -1,7 +1,8 @@
 ; The per-user setup of Fendrel: no elevation, installs into the user's programs folder, keeps
 ; the web view data folder across upgrades and, unless asked otherwise, across removal.
 ;
-; makensis -DVERSION=1.1.0 -DEXE=<fendrel.exe> -DICON=<icon.ico> -DOUTFILE=<setup.exe>
+; makensis -DVERSION=1.1.0 -DEXE=<fendrel.exe> -DICON=<icon.ico> -DNOTICES=<notices.txt>
+;          -DOUTFILE=<setup.exe>
 ;          [-DSIGN=<command signing the file named after it>] setup.nsi
 ; Silent install: /S (add /DESKTOPSHORTCUT for a desktop shortcut); silent removal:
 ; uninstall.exe /S, and /REMOVEDATA to delete the user's data folder too (add _?=<install folder>
@@ -18,8 +19,8 @@ AllowSkipFiles off
 ; Installed files carry the install's dates, never the build machine's.
 SetDateSave off
 
-!ifndef VERSION | EXE | ICON | OUTFILE
-    !error "VERSION, EXE, ICON and OUTFILE must be defined"
+!ifndef VERSION | EXE | ICON | NOTICES | OUTFILE
+    !error "VERSION, EXE, ICON, NOTICES and OUTFILE must be defined"
 !endif
 
 !define PRODUCT "Fendrel"
@@ -116,6 +117,7 @@ Section "${PRODUCT}" SectionProgram
     Call WaitUntilProgramClosed
     SetOutPath "$INSTDIR"
     File "/oname=fendrel.exe" "${EXE}"
+    File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe"
 
@@ -139,6 +141,7 @@ SectionEnd
 Section "un.${PRODUCT}" SectionUninstallProgram
     SectionIn RO
     Delete "$INSTDIR\fendrel.exe"
+    Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
     Delete "$INSTDIR\uninstall.exe"
     ; Only when empty: the user may have chosen a folder that holds other things too.
     RMDir "$INSTDIR"

@@ -109,6 +109,12 @@ def static_checks(checks):
                  and all(folder == drawn for folder, drawn in sizes.items()),
                  "an icon in each standard size, each as large as its folder says", str(sizes))
 
+    copyright_text = (extracted / f"usr/share/doc/{PACKAGE}/copyright").read_text()
+    checks.check("JSON for Modern C++" in copyright_text and "\nLicense: Expat\n" in copyright_text
+                 and "Permission is hereby granted" in copyright_text,
+                 "the copyright file carries the notice of the JSON library the program contains",
+                 copyright_text[-400:])
+
     program = extracted / "usr/bin/fendrel"
     kept = section_names(program) & {".symtab", ".comment", ".note"}
     kept |= {s for s in section_names(program) if s.startswith(".debug")}

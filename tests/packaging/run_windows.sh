@@ -55,6 +55,30 @@ if signed "$setup" || ! grep -q "NOT signed" "$work/unsign.log"; then
 fi
 echo "signing inputs: signed when given after an unsigned build, unsigned again without, said so"
 
+# FENDREL_PACKAGE_VERSION sets the program's version record too: the packages of another
+# version hold a program that says the same.
+version_record() {
+    /usr/bin/python3 - "$1" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+key = "FileVersion".encode("utf-16-le") + b"\0\0"
+match = re.search(re.escape(key) + rb"(?:\0\0)?((?:[0-9.]\0)+)", data)
+print(match.group(1).decode("utf-16-le") if match else "none")
+PY
+}
+cmake --preset windows-release -DFENDREL_PACKAGE_VERSION=9.8.7 >/dev/null
+cmake --build --preset windows-release >"$work/other-version.log"
+recorded=$(version_record "$build/packages/fendrel.exe")
+cmake --preset windows-release -DFENDREL_PACKAGE_VERSION="$version" >/dev/null
+cmake --build --preset windows-release >"$work/this-version.log"
+if [ "$recorded" != 9.8.7 ] || [ "$(version_record "$build/packages/fendrel.exe")" != "$version" ] ||
+    [ ! -f "$build/packages/Fendrel-9.8.7-x64-setup.exe" ]; then
+    echo "FAIL: packages of 9.8.7 hold a program whose version record says $recorded"
+    exit 1
+fi
+rm -f "$build"/packages/Fendrel-9.8.7-*
+echo "version record: the program's follows the packages' version"
+
 # The older version: the same program with a few bytes appended (which Windows ignores), so
 # that an upgrade shows whether the file was really replaced.
 cp "$exe" "$work/older.exe"

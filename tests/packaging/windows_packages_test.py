@@ -165,6 +165,20 @@ def shell_without_runtime(prefix, exe_windows_path):
     return shell.returncode, probe
 
 
+# What the program contains, each of which the shipped notices must name.
+THIRD_PARTIES = ("JSON for Modern C++", "MinGW-w64", "winpthreads", "GCC Runtime Library Exception")
+
+
+def notices_in(folder):
+    """The third parties the notices file in an install folder names."""
+    path = os.path.join(folder, "THIRD-PARTY-NOTICES.txt")
+    if not os.path.exists(path):
+        return ()
+    with open(path, encoding="utf-8", errors="replace") as file:
+        text = file.read()
+    return tuple(party for party in THIRD_PARTIES if party in text)
+
+
 def without_link_markup(text):
     return re.sub(r'<A href="([^"]*)">\1</A>', r"\1", text)
 
@@ -192,6 +206,7 @@ class PerUserSetup(unittest.TestCase):
 
         cls.new_install = p.wine([os.path.join(NEW, setup_name(NEW_VERSION)), "/S"])
         cls.new_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
+        cls.notices = notices_in(cls.install_dir)
         cls.new_values = p.registry(cls.key)
         cls.uninstaller_present = os.path.exists(os.path.join(cls.install_dir, "uninstall.exe"))
         if cls.uninstaller_present:
@@ -255,6 +270,9 @@ class PerUserSetup(unittest.TestCase):
         # Kilobytes, as the list of programs shows them: at least the program itself.
         self.assertGreaterEqual(int(self.new_values["EstimatedSize"], 16) * 1024,
                                 len(self.new_exe))
+
+    def test_the_third_party_notices_are_installed(self):
+        self.assertEqual(self.notices, THIRD_PARTIES)
 
     def test_start_menu_shortcut_and_signed_uninstaller_are_installed(self):
         self.assertTrue(self.shortcut_present)
@@ -480,6 +498,7 @@ class PerMachinePackage(unittest.TestCase):
         cls.new_install = p.wine(["msiexec", "/i", os.path.join(NEW, msi_name(NEW_VERSION)),
                                   "/qn"])
         cls.new_exe = read(os.path.join(cls.install_dir, "fendrel.exe"))
+        cls.notices = notices_in(cls.install_dir)
         cls.new_products = cls.products()
         # Wine's msiexec may put even per-machine shortcuts into the user's menu: the one found
         # is the one removal must take.
@@ -539,6 +558,9 @@ class PerMachinePackage(unittest.TestCase):
         self.assertEqual(self.uninstall.returncode, 0, self.uninstall.stderr)
         self.assertEqual(self.after_uninstall, {
             "files": False, "shortcut": False, "registration": False, "data": True})
+
+    def test_the_third_party_notices_are_installed(self):
+        self.assertEqual(self.notices, THIRD_PARTIES)
 
 
 if __name__ == "__main__":
