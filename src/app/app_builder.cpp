@@ -69,7 +69,8 @@ base::Result<std::shared_ptr<bridge::PageBridge>> build_page_bridge(AppBuilder b
         .bridge_version = std::string(kVersion),
     };
     std::vector<std::shared_ptr<bridge::Module>> modules{
-        std::make_shared<bridge::PathModule>(settings.identifier, platform.paths),
+        std::make_shared<bridge::PathModule>(settings.identifier, platform.paths,
+                                             bridge::path_rules_for(builder.platform)),
         events,
         std::make_shared<bridge::WindowModule>(platform.windows, builder.platform.os_name),
         std::make_shared<bridge::WebviewModule>(platform.windows),

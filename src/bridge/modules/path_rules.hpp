@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/platform_profile.hpp"
+
 // The path text operations of one system, as the path module hands them to pages: Windows rules
 // on Windows, POSIX rules elsewhere.
 namespace fendrel::bridge {
@@ -28,13 +30,14 @@ struct PathRules {
 const PathRules& windows_path_rules();
 const PathRules& posix_path_rules();
 
+// The rules of the system a platform profile describes.
+inline const PathRules& path_rules_for(const PlatformProfile& platform) {
+    return platform.os_name == kWindowsProfile.os_name ? windows_path_rules() : posix_path_rules();
+}
+
 // The rules of the system this program is built for.
 inline const PathRules& native_path_rules() {
-#if defined(_WIN32)
-    return windows_path_rules();
-#else
-    return posix_path_rules();
-#endif
+    return path_rules_for(this_platform());
 }
 
 }  // namespace fendrel::bridge
