@@ -94,4 +94,21 @@ export DIALOG_PROBE="$tests_build/tests/wine/dialog_probe.exe"
 export STANDIN_RUNTIME="$tests_build/tests/webview2-standin/runtime"
 
 /usr/bin/python3 "$here/signatures_test.py"
-xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$here/windows_packages_test.py"
+# The runtime-state table mostly waits on Wine starting programs: it runs beside the rest, in
+# prefixes of its own and on an X server of its own (both look for dialogs by their titles).
+free_display() {
+    local n=$1
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    echo "$n"
+}
+first_display=$(free_display 120)
+second_display=$(free_display $((first_display + 1)))
+xvfb-run -n "$first_display" -s "-screen 0 1280x1024x24" \
+    /usr/bin/python3 "$here/runtime_check_test.py" >"$work/runtime-check.log" 2>&1 &
+runtime_check=$!
+status=0
+xvfb-run -n "$second_display" -s "-screen 0 1280x1024x24" \
+    /usr/bin/python3 "$here/windows_packages_test.py" || status=1
+wait $runtime_check || status=1
+cat "$work/runtime-check.log"
+exit $status

@@ -409,35 +409,6 @@ class OnePackageAtATime(unittest.TestCase):
         self.assertFalse(self.setup_installed_anyway)
 
 
-class SetupRuntimeCheck(unittest.TestCase):
-    """The setup looks for the runtime as the shell does and, without one, says so in the
-    shell's words before it installs."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.prefix = Prefix("check")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.close()
-
-    def first_dialog(self, env):
-        """What the first dialog of the setup, started without arguments, shows."""
-        setup = self.prefix.start([os.path.join(NEW, setup_name(NEW_VERSION))], env=env)
-        try:
-            return self.prefix.probe("Fendrel Setup", env=env)
-        finally:
-            # The setup now waits on its first page; nothing here needs it any longer.
-            subprocess.run(["wineserver", "-k"], env=self.prefix.env, check=False)
-            setup.wait(timeout=WAIT)
-            self.prefix.settle()
-
-    def test_without_runtime_the_setup_says_so_first(self):
-        probe = self.first_dialog({})
-        self.assertEqual(probe.returncode, 0, probe.stdout)
-        self.assertIn(RUNTIME_MISSING, probe.stdout)
-
-
 def product_code(package):
     properties = subprocess.run(["msiinfo", "export", package, "Property"], check=True,
                                 capture_output=True, text=True).stdout
