@@ -21,10 +21,6 @@ void thread_report::keep_name(std::string_view name) {
     kept_thread_name[length] = '\0';
 }
 
-const char* thread_report::kept_name() {
-    return kept_thread_name.data();
-}
-
 std::size_t thread_report::overflow_line(std::span<char> line) {
     std::size_t at = 0;
     auto put = [&](const char* text) {

@@ -11,9 +11,6 @@ namespace fendrel::platform::thread_report {
 // Keeps the calling thread's name, cut to the room kept for it.
 void keep_name(std::string_view name);
 
-// The calling thread's kept name; empty when it has none.
-const char* kept_name();
-
 // Writes "\nthread '<name>' has overflowed its stack\n" into `line`, cut to its size; returns
 // the length written.
 std::size_t overflow_line(std::span<char> line);

@@ -69,7 +69,6 @@ class Win32Shell final : public PlatformShell {
     EventLoop& loop() { return *loop_; }
     const std::shared_ptr<window::win32::WindowTable>& windows() const { return windows_; }
     const std::vector<std::string>& arguments() const { return arguments_; }
-    bool runtime_installed() const { return runtime_installed_; }
     DWORD main_thread_id() const;
 
   private:
