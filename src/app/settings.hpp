@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/file_path.hpp"
 #include "base/http.hpp"
 #include "base/semver.hpp"
 #include "base/url.hpp"
@@ -37,7 +37,7 @@ struct AssetAccess {
 
 // An isolation frame between pages and the page bridge.
 struct IsolationFrame {
-    std::filesystem::path folder;
+    base::FilePath folder;
 };
 
 struct SecuritySettings {
@@ -54,7 +54,7 @@ struct SecuritySettings {
 // A notification-area icon.
 struct TrayIconSettings {
     std::optional<std::string> id;
-    std::filesystem::path icon_path;
+    base::FilePath icon_path;
     bool icon_as_template = false;
     bool menu_on_left_click = true;
     std::optional<std::string> title;
@@ -76,10 +76,10 @@ struct AssetSourceUrl {
     base::Url url;
 };
 struct AssetSourceFolder {
-    std::filesystem::path folder;
+    base::FilePath folder;
 };
 struct AssetSourceFiles {
-    std::vector<std::filesystem::path> files;
+    std::vector<base::FilePath> files;
 };
 using AssetSource = std::variant<AssetSourceUrl, AssetSourceFolder, AssetSourceFiles>;
 
@@ -92,7 +92,7 @@ struct BuildSettings {
     std::optional<std::string> before_build_command;
     std::optional<std::string> before_packaging_command;
     std::vector<std::string> features;
-    std::vector<std::filesystem::path> watched_folders;
+    std::vector<base::FilePath> watched_folders;
 };
 
 // How an installer provides the WebView2 runtime.
@@ -108,7 +108,7 @@ struct OfflineInstaller {
 };
 // A runtime folder shipped beside the executable; the only mode start-up acts on.
 struct FixedRuntime {
-    std::filesystem::path path;
+    base::FilePath path;
 };
 using WebViewInstallMode =
     std::variant<DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller, FixedRuntime>;

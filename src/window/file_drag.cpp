@@ -29,7 +29,7 @@ FileDrag::Step FileDrag::motion(PhysicalPosition at) {
     return {};
 }
 
-FileDrag::Step FileDrag::data(std::vector<std::filesystem::path> paths) {
+FileDrag::Step FileDrag::data(std::vector<base::FilePath> paths) {
     if (paths.empty() && (state_ == State::awaiting_data || state_ == State::dropping)) {
         const bool dropped = state_ == State::dropping;
         reset();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -23,7 +22,7 @@ class FileDrag {
     Step motion(PhysicalPosition at);
     // The dragged data arrived, with the paths of the files it names; a drag that names no file
     // is none of the shell's business and is refused until it leaves.
-    Step data(std::vector<std::filesystem::path> paths);
+    Step data(std::vector<base::FilePath> paths);
     // The pointer left the view, or is about to drop: which one shows only later.
     void leave();
     // What is left of a leave once the toolkit has had its say: the drag left, unless it dropped.
@@ -41,7 +40,7 @@ class FileDrag {
 
     State state_ = State::idle;
     PhysicalPosition position_;
-    std::vector<std::filesystem::path> paths_;
+    std::vector<base::FilePath> paths_;
     bool data_requested_ = false;
     bool leave_pending_ = false;
 };

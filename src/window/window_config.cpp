@@ -178,13 +178,12 @@ Read read_value(const json& value, base::Url& out, const ReadContext&) {
     return {};
 }
 
-Read read_value(const json& value, std::filesystem::path& out, const ReadContext&) {
+Read read_value(const json& value, base::FilePath& out, const ReadContext&) {
     if (!value.is_string()) {
         return expected_kind("a path string");
     }
-    // The parser has checked the text is UTF-8; say so, so that Windows converts it right.
-    const auto& text = value.get_ref<const std::string&>();
-    out = std::filesystem::path(std::u8string(text.begin(), text.end()));
+    // The parser has checked the text is UTF-8.
+    out = base::FilePath{value.get<std::string>()};
     return {};
 }
 
@@ -369,7 +368,7 @@ constexpr WindowFieldKind kind_of() {
         return K::url;
     } else if constexpr (std::is_same_v<T, std::optional<base::Url>>) {
         return K::optional_absolute_url;
-    } else if constexpr (std::is_same_v<T, std::optional<std::filesystem::path>>) {
+    } else if constexpr (std::is_same_v<T, std::optional<base::FilePath>>) {
         return K::optional_path;
     } else if constexpr (std::is_same_v<T, std::optional<PreventOverflow>>) {
         return K::prevent_overflow;

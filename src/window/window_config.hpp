@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/file_path.hpp"
 #include "base/url.hpp"
 
 namespace fendrel::window {
@@ -146,7 +146,7 @@ struct WindowConfig {
     bool javascript_disabled = false;
     bool allow_link_preview = true;
     bool disable_input_accessory_view = false;
-    std::optional<std::filesystem::path> data_directory;
+    std::optional<base::FilePath> data_directory;
     std::optional<DataStoreIdentifier> data_store_identifier;
     ScrollBarStyle scroll_bar_style = ScrollBarStyle::engine_default;
     bool limit_navigations_to_app_bound_domains = false;

@@ -17,12 +17,10 @@ nlohmann::json position_json(PhysicalPosition position) {
     return {{"x", position.x}, {"y", position.y}};
 }
 
-nlohmann::json paths_json(const std::vector<std::filesystem::path>& paths) {
+nlohmann::json paths_json(const std::vector<base::FilePath>& paths) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& path : paths) {
-        const std::u8string text = path.u8string();
-        list.push_back(std::string(text.begin(), text.end()));
-    }
+    for (const auto& path : paths)
+        list.push_back(path.text);
     return list;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/file_path.hpp"
 #include "window/window_interface.hpp"
 
 // What a native window reports while it lives, and how each report reaches pages: its page event
@@ -31,14 +31,14 @@ struct ThemeChanged {
 };
 // Files dragged over the window; positions are client coordinates, physical pixels.
 struct DragEntered {
-    std::vector<std::filesystem::path> paths;
+    std::vector<base::FilePath> paths;
     PhysicalPosition position;
 };
 struct DragMoved {
     PhysicalPosition position;
 };
 struct DragDropped {
-    std::vector<std::filesystem::path> paths;
+    std::vector<base::FilePath> paths;
     PhysicalPosition position;
 };
 struct DragLeft {};

@@ -13,6 +13,7 @@
 
 #include "platform/win32/cotaskmem.hpp"
 #include "platform/win32/system_error.hpp"
+#include "platform/win32/wide_path.hpp"
 #include "window/win32/webview2/environment.hpp"
 #include "window/win32/webview2/environment_table.hpp"
 #include "window/win32/webview2/runtime_missing_dialog.hpp"
@@ -21,7 +22,7 @@ namespace fendrel::window::webview2 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-using std::filesystem::path;
+using path = std::wstring;
 
 TEST(DataFolderTest, JoinsTheIdentifierOrUsesTheEntrysFolder) {
     const path local = L"C:\\Users\\ana\\AppData\\Local";
@@ -39,11 +40,15 @@ TEST(DataFolderTest, JoinsTheIdentifierOrUsesTheEntrysFolder) {
 TEST(DataFolderTest, LiesInTheUsersLocalApplicationData) {
     const auto local = local_app_data_folder();
     ASSERT_TRUE(local);
-    EXPECT_TRUE(local->is_absolute());
+    EXPECT_TRUE(platform::win32::is_absolute_path(*local));
     const auto folder = web_view_data_folder(window::WindowConfig{}, "com.fendrel.desktop");
-    ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->parent_path(), *local);
-    EXPECT_EQ(folder->filename(), path(L"com.fendrel.desktop"));
+    EXPECT_EQ(folder, *local + L"\\com.fendrel.desktop");
+    window::WindowConfig relative;
+    relative.data_directory = base::FilePath{"Profiles/\xC3\xA9"};
+    EXPECT_EQ(web_view_data_folder(relative, "x"), *local + L"\\Profiles/\u00e9");
+    window::WindowConfig absolute;
+    absolute.data_directory = base::FilePath{"D:\\Data"};
+    EXPECT_EQ(web_view_data_folder(absolute, "x"), L"D:\\Data");
 }
 
 TEST(FolderTableTest, OneEntryPerFolderComparedByComponents) {

@@ -2,12 +2,12 @@
 
 #include <shellapi.h>
 
-#include <filesystem>
 #include <variant>
 
 #include "app/win32/known_folders.hpp"
 #include "platform/win32/system_error.hpp"
 #include "platform/win32/unique_handle.hpp"
+#include "platform/win32/wide_path.hpp"
 #include "window/win32/system_info.hpp"
 #include "window/win32/system_theme.hpp"
 
@@ -52,8 +52,8 @@ void point_loader_at_fixed_runtime(const Settings& settings) {
     const auto folder = KnownFolders().known_folder(bridge::KnownFolder::executable_folder);
     if (!folder)
         return;
-    const std::filesystem::path runtime =
-        std::filesystem::path(platform::win32::to_wide(*folder)) / fixed->path;
+    const std::wstring runtime = platform::win32::join_path(platform::win32::to_wide(*folder),
+                                                            platform::win32::to_wide(fixed->path.text));
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", runtime.c_str());
 }
 

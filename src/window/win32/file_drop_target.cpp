@@ -5,12 +5,14 @@
 
 #include <memory>
 
+#include "platform/win32/system_error.hpp"
+
 namespace fendrel::window::win32 {
 
 namespace {
 
-std::vector<std::filesystem::path> paths_from_hdrop(IDataObject* data) {
-    std::vector<std::filesystem::path> paths;
+std::vector<base::FilePath> paths_from_hdrop(IDataObject* data) {
+    std::vector<base::FilePath> paths;
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     if (FAILED(data->GetData(&format, &medium))) {
@@ -28,14 +30,14 @@ std::vector<std::filesystem::path> paths_from_hdrop(IDataObject* data) {
         std::wstring path(length + 1, L'\0');
         DragQueryFileW(drop, i, path.data(), length + 1);
         path.resize(length);
-        paths.emplace_back(std::move(path));
+        paths.push_back({platform::win32::to_utf8(path)});
     }
     GlobalUnlock(medium.hGlobal);
     return paths;
 }
 
-std::vector<std::filesystem::path> paths_from_shell_items(IDataObject* data) {
-    std::vector<std::filesystem::path> paths;
+std::vector<base::FilePath> paths_from_shell_items(IDataObject* data) {
+    std::vector<base::FilePath> paths;
     Microsoft::WRL::ComPtr<IShellItemArray> items;
     if (FAILED(SHCreateShellItemArrayFromDataObject(data, IID_PPV_ARGS(&items)))) {
         return paths;
@@ -48,7 +50,7 @@ std::vector<std::filesystem::path> paths_from_shell_items(IDataObject* data) {
         if (SUCCEEDED(items->GetItemAt(i, &item)) &&
             SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) {
             const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owner(name, &CoTaskMemFree);
-            paths.emplace_back(name);
+            paths.push_back({platform::win32::to_utf8(name)});
         }
     }
     return paths;
@@ -56,7 +58,7 @@ std::vector<std::filesystem::path> paths_from_shell_items(IDataObject* data) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> dragged_paths(IDataObject* data) {
+std::vector<base::FilePath> dragged_paths(IDataObject* data) {
     if (data == nullptr) {
         return {};
     }
@@ -98,7 +100,7 @@ PhysicalPosition FileDropTarget::client_position(POINTL point) const {
 }
 
 HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
-    std::vector<std::filesystem::path> paths = dragged_paths(data);
+    std::vector<base::FilePath> paths = dragged_paths(data);
     carries_files_ = !paths.empty();
     if (effect != nullptr) {
         *effect = carries_files_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
@@ -122,7 +124,7 @@ HRESULT FileDropTarget::DragLeave() {
 }
 
 HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
-    std::vector<std::filesystem::path> paths = dragged_paths(data);
+    std::vector<base::FilePath> paths = dragged_paths(data);
     if (effect != nullptr) {
         *effect = paths.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
     }

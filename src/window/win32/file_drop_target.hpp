@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -15,7 +14,7 @@
 namespace fendrel::window::win32 {
 
 // The file paths a drag carries: the shell's file list, else its item array.
-std::vector<std::filesystem::path> dragged_paths(IDataObject* data);
+std::vector<base::FilePath> dragged_paths(IDataObject* data);
 
 // COM interfaces have no virtual destructor; the object is only ever destroyed as itself, by its
 // last Release.

@@ -12,7 +12,7 @@ namespace {
 struct Input {
     enum Kind { motion, data, leave, settle, drop } kind;
     std::int32_t x = 0;
-    std::vector<std::filesystem::path> paths = {};
+    std::vector<base::FilePath> paths = {};
 };
 
 std::string describe(const WindowEvent& event) {
@@ -73,7 +73,7 @@ TEST_P(FileDrags, BecomeTheFourEventsInOrder) {
     EXPECT_EQ(requests, GetParam().data_requests);
 }
 
-const std::vector<std::filesystem::path> kTwo{"/home/a/one.txt", "/home/a/two.pdf"};
+const std::vector<base::FilePath> kTwo{{"/home/a/one.txt"}, {"/home/a/two.pdf"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Toolkit, FileDrags,

@@ -370,7 +370,7 @@ TEST(WindowConfigValues, CompoundValuesHaveTheirDocumentedShapes) {
     EXPECT_EQ(parsed->window_effects->color, (Color{1, 2, 3, 255}));
     EXPECT_EQ(parsed->theme, WindowTheme::dark);
     EXPECT_EQ(parsed->background_throttling, BackgroundThrottlingPolicy::suspend);
-    EXPECT_EQ(parsed->data_directory, std::filesystem::path("C:/Users/x/data"));
+    EXPECT_EQ(parsed->data_directory, base::FilePath{"C:/Users/x/data"});
     EXPECT_EQ(parsed->data_store_identifier->back(), 255);
     ASSERT_TRUE(parsed->proxy_url);
     EXPECT_EQ(parsed->proxy_url->port(), "3128");

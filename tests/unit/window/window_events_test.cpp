@@ -37,7 +37,7 @@ TEST(WindowEvents, HaveTheirPageEventNamesAndPayloads) {
 }
 
 TEST(WindowEvents, PathsTravelAsUtf8) {
-    const DragDropped dropped{{std::filesystem::path(u8"Taufbuch M\u00fcller.pdf")}, {0, 0}};
+    const DragDropped dropped{{base::FilePath{"Taufbuch M\xC3\xBCller.pdf"}}, {0, 0}};
     EXPECT_EQ(page_event_payload(dropped)["paths"][0].get<std::string>(),
               "Taufbuch M\xC3\xBCller.pdf");
 }

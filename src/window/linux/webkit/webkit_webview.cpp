@@ -105,14 +105,14 @@ PhysicalPosition physical_position(GtkWidget* widget, gint x, gint y) {
 }
 
 // The local files a URI list names; other addresses are left out.
-std::vector<std::filesystem::path> dragged_files(GtkSelectionData* data) {
-    std::vector<std::filesystem::path> paths;
+std::vector<base::FilePath> dragged_files(GtkSelectionData* data) {
+    std::vector<base::FilePath> paths;
     const platform::linux::OwnedStrings uris(gtk_selection_data_get_uris(data));
     for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
         // An address that names no local file (another scheme, another host) is left out.
         OwnedError not_local;
         if (const OwnedString file{g_filename_from_uri(*uri, nullptr, not_local.out())})
-            paths.emplace_back(file.get());
+            paths.push_back({file.get()});
     }
     return paths;
 }

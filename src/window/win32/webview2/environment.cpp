@@ -9,6 +9,7 @@
 #include "platform/win32/cotaskmem.hpp"
 #include "platform/win32/known_folder.hpp"
 #include "platform/win32/system_error.hpp"
+#include "platform/win32/wide_path.hpp"
 #include "window/browser_arguments.hpp"
 #include "window/win32/webview2/callback.hpp"
 #include "window/win32/webview2/environment_options.hpp"
@@ -60,12 +61,12 @@ COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style(window::ScrollBarStyle style) {
 }
 
 base::Result<ComPtr<ICoreWebView2Environment>> create_environment(
-    const std::optional<std::filesystem::path>& folder, const window::WindowConfig& config) {
+    const std::optional<std::wstring>& folder, const window::WindowConfig& config) {
     auto options = environment_options_for(config);
     if (!options) {
         return std::unexpected(std::move(options.error()));
     }
-    const std::wstring data_folder = folder ? folder->native() : std::wstring();
+    const std::wstring data_folder = folder.value_or(std::wstring());
     return create_and_wait<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                            ICoreWebView2Environment>(
         "Could not create the WebView2 environment",
@@ -86,35 +87,37 @@ base::Error runtime_missing_error() {
     return base::Error(std::string(runtime_missing_message));
 }
 
-std::optional<std::filesystem::path> local_app_data_folder() {
-    const auto path = platform::win32::known_folder_path(FOLDERID_LocalAppData);
+std::optional<std::wstring> local_app_data_folder() {
+    auto path = platform::win32::known_folder_path(FOLDERID_LocalAppData);
     if (!path || path->empty()) {
         return std::nullopt;
     }
-    return std::filesystem::path(*path);
+    return std::move(*path);
 }
 
-std::optional<std::filesystem::path> resolve_data_folder(
-    const std::optional<std::filesystem::path>& entry_folder,
-    const std::optional<std::filesystem::path>& local_app_data, std::string_view identifier) {
-    if (entry_folder && entry_folder->is_absolute()) {
+std::optional<std::wstring> resolve_data_folder(const std::optional<std::wstring>& entry_folder,
+                                                const std::optional<std::wstring>& local_app_data,
+                                                std::string_view identifier) {
+    if (entry_folder && platform::win32::is_absolute_path(*entry_folder)) {
         return entry_folder;
     }
     if (!local_app_data) {
         return std::nullopt;
     }
-    if (entry_folder) {
-        return *local_app_data / *entry_folder;
-    }
-    return *local_app_data / platform::win32::to_wide(identifier);
+    return platform::win32::join_path(
+        *local_app_data, entry_folder ? *entry_folder : platform::win32::to_wide(identifier));
 }
 
-std::optional<std::filesystem::path> web_view_data_folder(const window::WindowConfig& config,
-                                                          std::string_view identifier) {
-    if (config.data_directory && config.data_directory->is_absolute()) {
-        return config.data_directory;
+std::optional<std::wstring> web_view_data_folder(const window::WindowConfig& config,
+                                                 std::string_view identifier) {
+    std::optional<std::wstring> entry_folder;
+    if (config.data_directory) {
+        entry_folder = platform::win32::to_wide(config.data_directory->text);
+        // An absolute folder needs no other; a relative one lies in the local data folder.
+        if (platform::win32::is_absolute_path(*entry_folder))
+            return entry_folder;
     }
-    return resolve_data_folder(config.data_directory, local_app_data_folder(), identifier);
+    return resolve_data_folder(entry_folder, local_app_data_folder(), identifier);
 }
 
 std::wstring user_ui_language() {
@@ -160,7 +163,7 @@ base::Result<ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
 }
 
 base::Result<ComPtr<ICoreWebView2Environment>> environment_for(
-    const std::optional<std::filesystem::path>& folder, const window::WindowConfig& config) {
+    const std::optional<std::wstring>& folder, const window::WindowConfig& config) {
     // An unusable proxy is refused for every web view, not only the one that creates the
     // environment.
     if (auto checked = check_proxy_url(config); !checked) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,16 +27,16 @@ base::Error runtime_missing_error();
 // The web view data folder for a window entry: the entry's own folder (a relative one inside
 // the local application data folder), else that folder joined with the application's
 // identifier; none when the local application data folder cannot be obtained.
-std::optional<std::filesystem::path> web_view_data_folder(const window::WindowConfig& config,
-                                                          std::string_view identifier);
+std::optional<std::wstring> web_view_data_folder(const window::WindowConfig& config,
+                                                 std::string_view identifier);
 
 // The same over a given local application data folder.
-std::optional<std::filesystem::path> resolve_data_folder(
-    const std::optional<std::filesystem::path>& entry_folder,
-    const std::optional<std::filesystem::path>& local_app_data, std::string_view identifier);
+std::optional<std::wstring> resolve_data_folder(const std::optional<std::wstring>& entry_folder,
+                                                const std::optional<std::wstring>& local_app_data,
+                                                std::string_view identifier);
 
 // The user's local application data folder, if the system gives one.
-std::optional<std::filesystem::path> local_app_data_folder();
+std::optional<std::wstring> local_app_data_folder();
 
 // The user's default UI language as a locale name ("de-DE"); empty when it has none.
 std::wstring user_ui_language();
@@ -46,7 +45,7 @@ std::wstring user_ui_language();
 // arguments and options (later entries for the same folder get the same environment). Pumps
 // the thread's messages while the runtime creates it.
 base::Result<Microsoft::WRL::ComPtr<ICoreWebView2Environment>> environment_for(
-    const std::optional<std::filesystem::path>& folder, const window::WindowConfig& config);
+    const std::optional<std::wstring>& folder, const window::WindowConfig& config);
 
 // The options a new environment is created with for a window entry.
 base::Result<Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions>> environment_options_for(
