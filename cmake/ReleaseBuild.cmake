@@ -26,6 +26,11 @@ target_compile_options(fendrel_options INTERFACE
 target_link_options(fendrel_options INTERFACE -Wl,--gc-sections -s)
 if(WIN32)
     target_link_options(fendrel_options INTERFACE -Wl,--no-insert-timestamp)
+    # The Windows program is built for size (its preset says -Os): it is glue between the system
+    # and the browser, which does the heavy work. Nothing in it asks for run-time type
+    # information, and without it this toolchain's C++23 library does not define type_info's
+    # comparison both inline and in the library, which -Os would otherwise link twice.
+    target_compile_options(fendrel_options INTERFACE -fno-rtti)
 else()
     # The distribution's default hardening: checked string and memory calls where the sizes are
     # known, stack canaries in functions with arrays or addressed locals, and every symbol bound

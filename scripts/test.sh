@@ -78,8 +78,8 @@ wineserver -k 2>/dev/null || true
 step "shipping artefacts: signatures; setup and MSI installed, upgraded, removed under Wine"
 tests/packaging/run_windows.sh
 
-step "shipping artefacts: built again elsewhere, without the compiler cache: the same bytes"
-tests/packaging/reproducible.sh
+step "Windows artefacts: built again elsewhere, without the compiler cache: the same bytes"
+tests/packaging/reproducible.sh windows
 
 step "benchmark of the URL parser and the request path (figures, not a pass/fail test)"
 echo "(the background builds may be running: times are figures from a loaded machine)"
@@ -99,6 +99,9 @@ scripts/linux-e2e.sh --idle-seconds 30
 
 step "the Debian package: lintian, installed with apt, started from its menu entry, purged"
 tests/packaging/run_linux.sh
+
+step "Linux program and package: built again elsewhere, without the compiler cache: the same bytes"
+tests/packaging/reproducible.sh linux
 
 step "waiting for the background builds"
 if ! wait "$background"; then

@@ -36,8 +36,9 @@ SetDateSave off
 ; The exit code of a silent run that found Fendrel running and changed nothing.
 !define EXIT_PROGRAM_RUNNING 3
 !define PROGRAM_RUNNING_TEXT "${PRODUCT} is running from $INSTDIR.$\n$\nClose ${PRODUCT}, then choose Retry; Cancel stops without changing anything."
-; The shell's own words when it finds no runtime.
-!define RUNTIME_MISSING_TEXT "Could not find the WebView2 Runtime.$\n$\nMake sure it is installed or download it from ${DOWNLOAD_PAGE}$\n$\nYou may have it installed on another user account, but it is not available for this one."
+; The shell's own words when it finds no runtime, around the download page's link.
+!define RUNTIME_MISSING_BEFORE_LINK "Could not find the WebView2 Runtime.$\r$\n$\r$\nMake sure it is installed or download it from"
+!define RUNTIME_MISSING_AFTER_LINK "You may have it installed on another user account, but it is not available for this one."
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -62,6 +63,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !include MUI2.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include nsDialogs.nsh
 !include "webview2_runtime.nsh"
 
 !define MUI_ICON "${ICON}"
@@ -70,6 +72,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\fendrel.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 
+; Shown first, and only when no runtime is found: the program can be installed all the same,
+; and the runtime afterwards.
+Page custom RuntimeMissingPage
 !insertmacro MUI_PAGE_COMPONENTS
 ; An upgrade goes into the folder of the installed version: no other is offered.
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryOnUpgrade
@@ -104,6 +109,30 @@ FunctionEnd
 !insertmacro WAIT_UNTIL_PROGRAM_CLOSED "un."
 
 Var Upgrading
+Var RuntimeFound
+
+Function RuntimeMissingPage
+    ${If} $RuntimeFound == "1"
+        Abort
+    ${EndIf}
+    !insertmacro MUI_HEADER_TEXT "WebView2 Runtime" "${PRODUCT} shows its pages through the WebView2 Runtime."
+    nsDialogs::Create 1018
+    Pop $0
+    ${NSD_CreateLabel} 0 0 100% 36u "${RUNTIME_MISSING_BEFORE_LINK}"
+    Pop $0
+    ${NSD_CreateLink} 0 38u 100% 12u "${DOWNLOAD_PAGE}"
+    Pop $0
+    ${NSD_OnClick} $0 OpenDownloadPage
+    ${NSD_CreateLabel} 0 56u 100% 24u "${RUNTIME_MISSING_AFTER_LINK}"
+    Pop $0
+    nsDialogs::Show
+FunctionEnd
+
+Function OpenDownloadPage
+    ; The click handler's control handle, which nothing here needs.
+    Pop $0
+    ExecShell "open" "${DOWNLOAD_PAGE}"
+FunctionEnd
 
 Function SkipDirectoryOnUpgrade
     ${If} $Upgrading == "1"
@@ -180,11 +209,9 @@ Function .onInit
     ${IfNot} ${Errors}
         !insertmacro SelectSection ${SectionDesktopShortcut}
     ${EndIf}
-    ; The program needs the runtime to show anything, but it can be installed afterwards.
+    ; The program needs the runtime to show anything; its page says so when it is missing.
     Call WebView2RuntimeFound
-    ${If} $R1 != "1"
-        MessageBox MB_ICONEXCLAMATION|MB_OK "${RUNTIME_MISSING_TEXT}" /SD IDOK
-    ${EndIf}
+    StrCpy $RuntimeFound $R1
 FunctionEnd
 
 Function un.onInit

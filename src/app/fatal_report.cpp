@@ -1,5 +1,7 @@
 #include "app/fatal_report.hpp"
 
+#include <exception>
+
 #include "platform/process.hpp"
 
 namespace fendrel::app {
@@ -27,6 +29,22 @@ void write_error_line(std::string_view line) {
     std::string text(line);
     text += '\n';
     platform::write_to_error_stream(text);
+}
+
+void report_uncaught_exception() noexcept {
+    std::string line =
+        "thread '" + platform::current_thread_name() + "' ended by an uncaught exception";
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& exception) {
+            line += ": ";
+            line += exception.what();
+        } catch (...) {
+        }
+    }
+    write_error_line(line);
+    platform::exit_process(kFatalExitCode);
 }
 
 void fatal_exit(std::string_view message, std::source_location where) {

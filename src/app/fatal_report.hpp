@@ -20,6 +20,10 @@ void write_fatal_report(std::string_view message,
 // One line on standard error as it stands.
 void write_error_line(std::string_view line);
 
+// The terminate handler: "thread '<name>' ended by an uncaught exception: <what>", then the end
+// with the fatal exit code, as for any other fatal failure.
+[[noreturn]] void report_uncaught_exception() noexcept;
+
 // Reports and ends the process with the fatal exit code.
 [[noreturn]] void fatal_exit(std::string_view message,
                              std::source_location where = std::source_location::current());

@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,7 @@ void run_program(const SettingsConstructor& construct_settings, const ShellMaker
                  ApplicationHooks hooks) {
     platform::name_current_thread("main");
     platform::report_stack_overflows();
+    std::set_terminate(report_uncaught_exception);
 
     // The builder: the invoke key and the request transport script.
     auto builder = create_app_builder();

@@ -24,6 +24,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 old_version=0.9.0
 exe="$build/packages/fendrel.exe"
 
+# The program as shipped fits in 1 MiB.
+size=$(stat -c %s "$exe")
+echo "shipped fendrel.exe: $size bytes ($((size * 100 / 1048576))% of 1 MiB)"
+[ "$size" -le 1048576 ] || { echo "FAIL: fendrel.exe is larger than 1 MiB"; exit 1; }
+
 # A throwaway certificate whose password lives only in this process's environment.
 FENDREL_SIGN_PASSWORD=$(openssl rand -hex 16)
 export FENDREL_SIGN_PASSWORD

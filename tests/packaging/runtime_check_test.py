@@ -10,8 +10,18 @@ import tempfile
 import time
 import unittest
 
-from windows_packages_test import (NEW, NEW_VERSION, RUNTIME_MISSING, STANDIN_RUNTIME, USER,
-                                   WAIT, WORK_DIR, Prefix, setup_name, windows_path)
+from windows_packages_test import (DOWNLOAD_PAGE, NEW, NEW_VERSION, STANDIN_RUNTIME, USER, WAIT,
+                                   WORK_DIR, Prefix, setup_name, windows_path)
+
+# The setup's first page without a runtime: the shell's words, the download page as a link.
+RUNTIME_PAGE = (
+    "Static: Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it "
+    f"from\nButton: {DOWNLOAD_PAGE}\nStatic: You may have it installed on another user account, "
+    "but it is not available for this one.\n")
+
+
+def shows_runtime_page(probe):
+    return RUNTIME_PAGE in probe.stdout
 
 
 class SetupRuntimeCheck(unittest.TestCase):
@@ -26,21 +36,34 @@ class SetupRuntimeCheck(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.close()
 
-    def first_dialog(self, env):
-        """What the first dialog of the setup, started without arguments, shows."""
+    def first_dialog(self, env, press="Cancel", then_file=None):
+        """What the first page of the setup, started without arguments, shows; `press` names the
+        button or link the probe then presses, and the setup is left once `then_file` has
+        content."""
         setup = self.prefix.start([os.path.join(NEW, setup_name(NEW_VERSION))], env=env)
         try:
-            return self.prefix.probe("Fendrel Setup", env=env)
+            probe = self.prefix.probe("Fendrel Setup", env=env, button=press)
+            deadline = time.monotonic() + WAIT
+            while (then_file and probe.returncode == 0 and time.monotonic() < deadline
+                   and not (os.path.exists(then_file) and os.path.getsize(then_file) > 0)):
+                time.sleep(0.2)
+            return probe
         finally:
             # The setup now waits on its first page; nothing here needs it any longer.
             subprocess.run(["wineserver", "-k"], env=self.prefix.env, check=False)
             setup.wait(timeout=WAIT)
             self.prefix.settle()
 
-    def test_without_runtime_the_setup_says_so_first(self):
-        probe = self.first_dialog({})
+    def test_without_runtime_the_setup_says_so_first_with_a_link_that_opens(self):
+        # What the system opens an address with: here, a command that writes it down.
+        opened = self.prefix.drive_c("opened.txt")
+        self.set_registry([], [(r"HKEY_LOCAL_MACHINE\Software\Classes\https\shell\open\command",
+                                None, r'cmd.exe /c echo %1> C:\opened.txt')])
+        probe = self.first_dialog({}, press=DOWNLOAD_PAGE, then_file=opened)
         self.assertEqual(probe.returncode, 0, probe.stdout)
-        self.assertIn(RUNTIME_MISSING, probe.stdout)
+        self.assertTrue(shows_runtime_page(probe), probe.stdout)
+        with open(opened, encoding="utf-8", errors="replace") as file:
+            self.assertEqual(file.read().strip(), DOWNLOAD_PAGE)
 
     def program_finds_runtime(self, env):
         """Whether the installed program finds a runtime: with one (the stand-in, which closes
@@ -111,18 +134,20 @@ class SetupRuntimeCheck(unittest.TestCase):
         for what, values, env, found in cases:
             with self.subTest(state=what):
                 self.set_registry(touched, values)
-                setup_says_missing = RUNTIME_MISSING in self.first_dialog(env).stdout
+                setup_says_missing = shows_runtime_page(self.first_dialog(env))
                 self.assertEqual(self.program_finds_runtime(env), found, "the program")
                 self.assertEqual(not setup_says_missing, found, "the setup")
 
     def set_registry(self, cleared, values):
-        """Deletes the keys `cleared`, then writes `values`, in one regedit run."""
+        """Deletes the keys `cleared`, then writes `values` (key, name or None, text or
+        number), in one regedit run."""
         def quoted(text):
             return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
         lines = ["REGEDIT4", ""] + [f"[-{key}]" for key in cleared] + [""]
         for key, name, data in values:
             value = f"dword:{data:08x}" if isinstance(data, int) else quoted(data)
-            lines += [f"[{key}]", f"{quoted(name)}={value}", ""]
+            # No name: the key's default value.
+            lines += [f"[{key}]", f"{'@' if name is None else quoted(name)}={value}", ""]
         with tempfile.TemporaryDirectory(dir=WORK_DIR) as folder:
             file = os.path.join(folder, "state.reg")
             with open(file, "w", encoding="ascii", newline="\r\n") as out:

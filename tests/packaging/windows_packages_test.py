@@ -111,8 +111,9 @@ class Prefix:
         return subprocess.Popen(["wine", *args], env=dict(self.env, **(env or {})),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def probe(self, caption, env=None):
-        return run_to_files(["wine", DIALOG_PROBE, caption], dict(self.env, **(env or {})))
+    def probe(self, caption, env=None, button="OK"):
+        return run_to_files(["wine", DIALOG_PROBE, caption, button],
+                            dict(self.env, **(env or {})))
 
     def drive_c(self, *parts):
         return os.path.join(self.path, "drive_c", *parts)

@@ -1,8 +1,10 @@
-// Finds the error dialog fendrel.exe shows when no WebView2 runtime is installed, prints what the
-// user sees in it (one "class: text" line per control) and presses its OK button, as a user
-// would. Exits non-zero when no such dialog appears or it has no OK button.
+// Finds the error dialog fendrel.exe shows when no WebView2 runtime is installed (or another
+// dialog by its caption), prints what the user sees in it (one "class: text" line per control)
+// and presses its OK button (or the button or link with the given text), as a user would. With
+// another button it reads a wizard, once its page is shown in full. Exits non-zero when no such
+// dialog appears or it has no such button.
 //
-//   dialog_probe <caption>
+//   dialog_probe <caption> [button text]
 #include <windows.h>
 
 #include <cstdio>
@@ -36,10 +38,32 @@ std::wstring class_of(HWND window) {
     return name;
 }
 
+std::vector<HWND> controls_of(HWND dialog) {
+    std::vector<HWND> controls;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    return controls;
+}
+
+// A wizard's page is a dialog inside it, made visible once all its controls are there.
+bool page_shown(HWND wizard) {
+    for (const HWND control : controls_of(wizard)) {
+        if (class_of(control) == L"#32770" && IsWindowVisible(control))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring caption = argc > 1 ? argv[1] : L"Error";
+    const std::wstring button = argc > 2 ? argv[2] : L"OK";
     HWND dialog = nullptr;
     for (int waited = 0; waited < 600 && dialog == nullptr; ++waited) {
         dialog = FindWindowW(L"#32770", caption.c_str());
@@ -52,31 +76,28 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("FAILED: no dialog captioned \"%s\" appeared\n", to_utf8(caption).c_str());
         return 1;
     }
+    if (button != L"OK") {
+        for (int waited = 0; waited < 600 && !page_shown(dialog); ++waited)
+            Sleep(100);
+    }
     std::printf("dialog: %s\n", to_utf8(text_of(dialog)).c_str());
 
-    std::vector<HWND> controls;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&controls));
-    HWND ok = nullptr;
-    for (const HWND control : controls) {
+    HWND pressed = nullptr;
+    for (const HWND control : controls_of(dialog)) {
         const std::wstring text = text_of(control);
         std::printf("%s: %s\n", to_utf8(class_of(control)).c_str(), to_utf8(text).c_str());
         if (_wcsicmp(class_of(control).c_str(), L"Button") == 0 &&
-            (text == L"OK" || text == L"&OK")) {
-            ok = control;
+            (text == button || text == L"&" + button)) {
+            pressed = control;
         }
     }
     std::fflush(stdout);
-    if (ok == nullptr) {
-        std::printf("FAILED: the dialog has no OK button\n");
+    if (pressed == nullptr) {
+        std::printf("FAILED: the dialog has no button \"%s\"\n", to_utf8(button).c_str());
         return 1;
     }
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(ok));
+    // A wizard's controls sit on an inner page, whose own dialog takes their notifications.
+    PostMessageW(GetParent(pressed), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(pressed), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(pressed));
     return 0;
 }

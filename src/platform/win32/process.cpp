@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "platform/thread_report.hpp"
@@ -103,3 +105,12 @@ void Thread::join() {
 }
 
 }  // namespace fendrel::platform
+
+// The C++ library's default terminate handler names the exception's type, for which it links a
+// demangler of about 45 KB into this statically linked program. Start-up installs a handler of
+// its own at once, so the default one, defined here in its place, only ends the process.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx

@@ -22,10 +22,10 @@ TEST(WindowEvents, HaveTheirPageEventNamesAndPayloads) {
          R"({"scaleFactor":1.5,"size":{"height":1200,"width":1920}})"},
         {ThemeChanged{Theme::dark}, "sorel://theme-changed", R"("dark")"},
         {ThemeChanged{Theme::light}, "sorel://theme-changed", R"("light")"},
-        {DragEntered{{"C:/records/baptisms.pdf"}, {10, 20}}, "sorel://drag-enter",
+        {DragEntered{{{"C:/records/baptisms.pdf"}}, {10, 20}}, "sorel://drag-enter",
          R"({"paths":["C:/records/baptisms.pdf"],"position":{"x":10,"y":20}})"},
         {DragMoved{{11, 21}}, "sorel://drag-over", R"({"position":{"x":11,"y":21}})"},
-        {DragDropped{{"a.txt", "b.txt"}, {1, 2}}, "sorel://drag-drop",
+        {DragDropped{{{"a.txt"}, {"b.txt"}}, {1, 2}}, "sorel://drag-drop",
          R"({"paths":["a.txt","b.txt"],"position":{"x":1,"y":2}})"},
         {DragLeft{}, "sorel://drag-leave", "null"},
     };
