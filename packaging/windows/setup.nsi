@@ -171,7 +171,17 @@ Section "un.${PRODUCT}" SectionUninstallProgram
     SectionIn RO
     Delete "$INSTDIR\fendrel.exe"
     Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+    ; This is a copy of the uninstaller; the one in the folder started it and may still be
+    ; ending, and a running program's file cannot be deleted: a few seconds' grace.
+    StrCpy $0 0
+    remove_uninstaller:
     Delete "$INSTDIR\uninstall.exe"
+    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    ${AndIf} $0 < 50
+        IntOp $0 $0 + 1
+        Sleep 100
+        Goto remove_uninstaller
+    ${EndIf}
     ; Only when empty: the user may have chosen a folder that holds other things too.
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -21,7 +21,8 @@ RUNTIME_PAGE = (
 
 
 def shows_runtime_page(probe):
-    return RUNTIME_PAGE in probe.stdout
+    # The probe's text-mode output doubles the carriage return of a control's line breaks.
+    return RUNTIME_PAGE in probe.stdout.replace("\r", "")
 
 
 class SetupRuntimeCheck(unittest.TestCase):

@@ -583,7 +583,8 @@ TEST_F(NativeWindowTest, FilesDraggedOverTheWindowAreReportedWithClientPositions
     std::vector<WindowEvent> reports;
     auto target = platform::win32::make_com_object<FileDropTarget>(
         hwnd, [&](const WindowEvent& event) { reports.push_back(event); });
-    FileListData data({L"C:\\records\\baptisms 1901.pdf", L"C:\\records\\Taufbuch.txt"});
+    FileListData data(
+        {L"C:\\records\\baptisms 1901.pdf", L"C:\\records\\Taufbuch M\u00fcller.txt"});
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
     const POINTL at{origin.x + 10, origin.y + 20};
@@ -598,7 +599,9 @@ TEST_F(NativeWindowTest, FilesDraggedOverTheWindowAreReportedWithClientPositions
     ASSERT_EQ(reports.size(), 4U);
     const auto& entered = std::get<DragEntered>(reports[0]);
     ASSERT_EQ(entered.paths.size(), 2U);
-    EXPECT_EQ(entered.paths[0].wstring(), L"C:\\records\\baptisms 1901.pdf");
+    EXPECT_EQ(entered.paths[0].text, "C:\\records\\baptisms 1901.pdf");
+    // Wide names reach the page as UTF-8.
+    EXPECT_EQ(entered.paths[1].text, "C:\\records\\Taufbuch M\xC3\xBCller.txt");
     EXPECT_EQ(entered.position, (PhysicalPosition{10, 20}));
     EXPECT_EQ(std::get<DragMoved>(reports[1]).position, (PhysicalPosition{11, 21}));
     EXPECT_EQ(std::get<DragDropped>(reports[2]).paths.size(), 2U);

@@ -52,8 +52,8 @@ void point_loader_at_fixed_runtime(const Settings& settings) {
     const auto folder = KnownFolders().known_folder(bridge::KnownFolder::executable_folder);
     if (!folder)
         return;
-    const std::wstring runtime = platform::win32::join_path(platform::win32::to_wide(*folder),
-                                                            platform::win32::to_wide(fixed->path.text));
+    const std::wstring runtime = platform::win32::join_path(
+        platform::win32::to_wide(*folder), platform::win32::to_wide(fixed->path.text));
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", runtime.c_str());
 }
 
