@@ -32,15 +32,14 @@ static const char kPageShim[] =
     "},\n"
     "    convertFileSrc(path, protocol = 'asset') {"
     " return `${protocol}://localhost/${encodeURIComponent(path)}`; },\n"
-    "    invoke(cmd, payload = {}, options = {}) {\n"
-    "      return new Promise((resolve, reject) => {\n"
-    "        const callback = bridge.transformCallback((a) => { resolve(a);"
-    " bridge.unregisterCallback(error); }, true);\n"
-    "        const error = bridge.transformCallback((a) => { reject(a);"
-    " bridge.unregisterCallback(callback); }, true);\n"
-    "        window.ipc.postMessage(JSON.stringify({ cmd, callback, error, options, payload,"
-    " __SOREL_INVOKE_KEY__: '' }));\n"
-    "      });\n"
+    // Over the request scheme, as the shell's first choice of carrier.
+    "    async invoke(cmd, payload = {}) {\n"
+    "      const response = await fetch(bridge.convertFileSrc(cmd, 'ipc'), {\n"
+    "        method: 'POST', body: JSON.stringify(payload),\n"
+    "        headers: { 'Content-Type': 'application/json' } });\n"
+    "      const answer = await response.json();\n"
+    "      if (response.headers.get('Sorel-Response') === 'error') throw answer;\n"
+    "      return answer;\n"
     "    },\n"
     "  };\n"
     "  Object.defineProperty(window, '__SOREL_INTERNALS__', { value: bridge });\n"
@@ -124,6 +123,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     WebKitWebContext* context = webkit_web_context_get_default();
+    // Cookies persist, as the shell's do.
+    char* cookies = g_build_filename(g_get_user_data_dir(), "raw_engine", "cookies.sqlite", NULL);
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+                                                 cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    g_free(cookies);
     if (argc == 3 && !trust_certificate(context, argv[1], argv[2])) {
         return 1;
     }

@@ -67,7 +67,6 @@ class Program:
     def __init__(self, command, env, directory, name):
         self.out_path = directory / f"{name}.stdout"
         self.err_path = directory / f"{name}.stderr"
-        self.started_ms = time.time() * 1000
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen(command, env=env, stdout=out, stderr=err,
                                             stdin=subprocess.DEVNULL)
@@ -300,7 +299,7 @@ def page_run(args, checks, server, program, *, first_run):
                                            process=program.process)
     mark = server.mark_at_start
     loaded = wait("loaded")
-    figures = {"startup_ms": loaded["first"]["answered"] - program.started_ms}
+    figures = {}
     if args.proc:
         figures["peak_kib"] = peak_memory_kib(program.pid)
     check_loaded(checks, loaded, server)
@@ -370,9 +369,8 @@ def run_raw_engine(args, server, data_home, directory):
     try:
         wait = lambda kind: server.wait_report(kind, after=mark, timeout=args.timeout,
                                                process=program.process)
-        loaded = wait("loaded")
-        figures = {"startup_ms": loaded["first"]["answered"] - program.started_ms,
-                   "peak_kib": peak_memory_kib(program.pid), "pid": program.pid}
+        wait("loaded")
+        figures = {"peak_kib": peak_memory_kib(program.pid), "pid": program.pid}
         figures["benchmark"] = wait("benchmark")
         wait("done")
         figures["idle"] = idle_wakeups(program.pid, args.idle_seconds)
@@ -391,7 +389,8 @@ def print_figures(shell, raw, args):
                      lambda f, c=carrier: f["benchmark"][c]["microseconds"]))
         rows.append((f"IPC round trip, {name}, all blocks (us)",
                      lambda f, c=carrier: f["benchmark"][c]["meanMicroseconds"]))
-    rows.append(("start to the first page->native answer (ms)", lambda f: f["startup_ms"]))
+    # Start-up is compared fairly (several starts each, same data state) by
+    # benchmarks/linux_startup.py.
     if args.proc:
         rows.append(("UI process peak memory after sign-in page (MiB)",
                      lambda f: f["peak_kib"] / 1024))

@@ -5,6 +5,7 @@
 #include "app/linux/known_folders.hpp"
 #include "app/linux/product_icons.hpp"
 #include "platform/linux/private_folder.hpp"
+#include "platform/linux/session_bus.hpp"
 #include "window/linux/native_window.hpp"
 #include "window/linux/webkit/web_context.hpp"
 
@@ -15,10 +16,7 @@ namespace {
 // Without a session bus there is no one to ask whether the program already runs; the data
 // folder's lock then keeps a second start away from the files.
 GApplicationFlags instance_flags() {
-    platform::linux::OwnedError no_bus;
-    const auto bus = platform::linux::GObjectRef<GDBusConnection>::adopt(
-        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, no_bus.out()));
-    return bus ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+    return platform::linux::session_bus() ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/linux/session_bus.hpp"
 #include "window/desktop_theme.hpp"
 
 namespace fendrel::window::gtk {
@@ -44,12 +45,11 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
         signals_.push_back(
             connect_signal(settings_, "notify::gtk-theme-name", &on_toolkit_setting, this));
     }
-    // Asked once before the first window exists, so that it opens in the right theme; a desktop
-    // without the portal answers at once that there is none. Without a session bus the toolkit's
+    // Asked once, without waiting: start-up goes on meanwhile, and the answer, which usually
+    // comes before the first window is shown, changes the theme if it differs. A desktop without
+    // the portal answers at once that there is none. Without a session bus the toolkit's
     // settings are all there is: not a failure.
-    OwnedError no_bus;
-    bus_ = GObjectRef<GDBusConnection>::adopt(
-        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, no_bus.out()));
+    bus_ = platform::linux::session_bus();
     if (bus_) {
         subscription_ = platform::linux::DbusSubscription(
             bus_, g_dbus_connection_signal_subscribe(
@@ -60,20 +60,35 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
     update();
 }
 
-DesktopThemeWatch::~DesktopThemeWatch() = default;
+DesktopThemeWatch::~DesktopThemeWatch() {
+    // An answer still to come then finds its read cancelled and leaves this watch alone.
+    if (portal_read_)
+        g_cancellable_cancel(portal_read_.get());
+}
 
 void DesktopThemeWatch::read_portal() {
+    portal_read_ = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+    g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
+                           g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs,
+                           portal_read_.get(), &on_portal_read, this);
+}
+
+void DesktopThemeWatch::on_portal_read(GObject* bus, GAsyncResult* result, gpointer self) {
+    OwnedError failed;
+    const OwnedVariant reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, failed.out()));
+    // Cancelled: the watch is gone (a cancelled read never reports an answer).
+    if (!reply && g_error_matches(failed.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    auto* watch = static_cast<DesktopThemeWatch*>(self);
     // A desktop without the portal (or without its setting) answers with an error: the toolkit's
-    // settings decide then.
-    OwnedError no_portal;
-    const OwnedVariant reply(g_dbus_connection_call_sync(
-        bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
-        g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, no_portal.out()));
-    if (!reply)
+    // settings decide then. A change signalled meanwhile is newer than this answer.
+    if (!reply || watch->portal_signalled_)
         return;
     const OwnedVariant value(g_variant_get_child_value(reply.get(), 0));
-    color_scheme_ = color_scheme_of(value.get());
+    watch->color_scheme_ = color_scheme_of(value.get());
+    watch->update();
 }
 
 void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
@@ -102,6 +117,7 @@ void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const ch
     const OwnedVariant owned(value);
     auto* watch = static_cast<DesktopThemeWatch*>(self);
     if (kAppearance == space && kColorScheme == key) {
+        watch->portal_signalled_ = true;
         watch->color_scheme_ = color_scheme_of(value);
         watch->update();
     }

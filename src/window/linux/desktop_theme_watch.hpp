@@ -32,6 +32,7 @@ class DesktopThemeWatch {
                                  const char* interface, const char* signal, GVariant* parameters,
                                  gpointer self);
     static void on_toolkit_setting(GObject* settings, GParamSpec* property, gpointer self);
+    static void on_portal_read(GObject* bus, GAsyncResult* result, gpointer self);
 
     enum class ToolkitSetting { prefers_dark, theme_name, both };
 
@@ -43,6 +44,9 @@ class DesktopThemeWatch {
     platform::linux::GObjectRef<GDBusConnection> bus_;
     GtkSettings* settings_ = nullptr;
     std::optional<std::uint32_t> color_scheme_;
+    // The one read of the portal's setting, cancelled if this watch goes first.
+    platform::linux::GObjectRef<GCancellable> portal_read_;
+    bool portal_signalled_ = false;
     // The desktop's own values, kept apart from the preference this watch writes.
     bool desktop_prefers_dark_ = false;
     std::string desktop_theme_name_;

@@ -208,8 +208,11 @@ document.addEventListener('DOMContentLoaded', () => {
 
 async function main() {
     const first = await firstCall;
+    const navigation = performance.getEntriesByType('navigation')[0];
     await report('loaded', {
         href: location.href,
+        // When the document's response began: the load is committed.
+        committedAt: performance.timeOrigin + (navigation ? navigation.responseStart : 0),
         rawEngine: window.__rawEngine === true,
         first,
         firstOverScheme: seen.schemeRequests > 0,
