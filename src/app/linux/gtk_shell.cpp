@@ -120,7 +120,13 @@ base::Result<void> GtkShell::open_window(const window::WindowConfig& config,
     services.icons = icons_;
     services.application = application_.get();
     auto window = window::gtk::NativeWindow::create(config, std::move(services));
-    return windows_->add_with_webview(std::move(window), *webviews_);
+    if (!window)
+        return std::unexpected(window.error());
+    const std::shared_ptr<window::gtk::NativeWindow> made = *window;
+    if (auto added = windows_->add_with_webview(std::move(window), *webviews_); !added)
+        return added;
+    made->show_as_configured();
+    return {};
 }
 
 bool GtkShell::forget_window(const std::string& label) {

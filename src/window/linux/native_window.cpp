@@ -56,9 +56,12 @@ base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const WindowCon
     window->connect_signals();
     if (config.maximized)
         gtk_window_maximize(window->window_);
-    if (config.visible)
-        gtk_widget_show(GTK_WIDGET(window->window_));
     return window;
+}
+
+void NativeWindow::show_as_configured() {
+    if (config_.visible && !destroyed_)
+        gtk_widget_show(GTK_WIDGET(window_));
 }
 
 NativeWindow::NativeWindow(Private, const WindowConfig& config, WindowServices services)

@@ -35,7 +35,7 @@ class NativeWindow final : public Window,
 
   public:
     // Creates the window from its entry: caption, size limits, centred restored placement,
-    // icon, theme, then shows it (maximised when the entry asks).
+    // icon, theme, maximised when the entry asks; shown by show_as_configured.
     static base::Result<std::shared_ptr<NativeWindow>> create(const WindowConfig& config,
                                                               WindowServices services);
 
@@ -51,6 +51,9 @@ class NativeWindow final : public Window,
 
     // The desktop's theme changed: report it and pass it on to the web view.
     void apply_theme(Theme theme);
+    // Shows the window unless its entry keeps it hidden. Called once its web view has started
+    // loading, so that the engine's work overlaps the window's mapping and first paint.
+    void show_as_configured();
     // Brings the window to the front (a second start of the program asks for this).
     void present();
     // Destroys the native window; its destroyed event follows.
