@@ -145,11 +145,14 @@ class SignalConnection {
 
 // Connects a handler of the signal's own signature to the owner's `data`; G_CALLBACK's cast is
 // the toolkit's idiom.
+// With `after`, the handler runs after the object's own one (and only if that left the signal
+// unhandled, for signals that stop when handled).
 template <class Handler>
 [[nodiscard]] SignalConnection connect_signal(gpointer instance, const char* signal,
-                                              Handler handler, gpointer data) {
-    const gulong id = g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler),
-                                            data, nullptr, GConnectFlags{});
+                                              Handler handler, gpointer data, bool after = false) {
+    const gulong id =
+        g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler), data, nullptr,
+                              after ? G_CONNECT_AFTER : GConnectFlags{});
     return SignalConnection(instance, id);
 }
 

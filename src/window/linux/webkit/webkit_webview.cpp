@@ -6,6 +6,7 @@
 #include "base/page_limits.hpp"
 #include "base/url.hpp"
 #include "platform/linux/main_thread.hpp"
+#include "window/browser_keys.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
 #include "window/navigation_guard.hpp"
 
@@ -217,6 +218,72 @@ void WebkitWebview::connect_signals() {
     connect("drag-drop", &on_drag_drop);
     connect("drag-data-received", &on_drag_data);
     connect("destroy", &on_destroy);
+    // Before and after the engine's own handler, which hands every key to the page first: a key
+    // the page leaves unhandled comes round again and reaches the second.
+    connect("key-press-event", &on_key_before_page);
+    signals_.push_back(
+        platform::linux::connect_signal(view, "key-press-event", &on_key_after_page, this, true));
+}
+
+gboolean WebkitWebview::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self) {
+    return static_cast<WebkitWebview*>(self)->handle_browser_key(*event, false) ? TRUE : FALSE;
+}
+
+gboolean WebkitWebview::on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer self) {
+    return static_cast<WebkitWebview*>(self)->handle_browser_key(*event, true) ? TRUE : FALSE;
+}
+
+bool WebkitWebview::handle_browser_key(const GdkEventKey& event, bool page_has_seen_it) {
+    const auto state =
+        static_cast<GdkModifierType>(event.state & gtk_accelerator_get_default_mod_mask());
+    KeyChord chord{.control = (state & GDK_CONTROL_MASK) != 0,
+                   .alt = (state & GDK_MOD1_MASK) != 0,
+                   .shift = (state & GDK_SHIFT_MASK) != 0};
+    switch (gdk_keyval_to_lower(event.keyval)) {
+        case GDK_KEY_F5:
+            chord.key = BrowserKey::f5;
+            break;
+        case GDK_KEY_r:
+            chord.key = BrowserKey::r;
+            break;
+        case GDK_KEY_p:
+            chord.key = BrowserKey::p;
+            break;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left:
+            chord.key = BrowserKey::left;
+            break;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right:
+            chord.key = BrowserKey::right;
+            break;
+        default:
+            return false;
+    }
+    const BrowserCommand command = browser_command(chord);
+    if (command == BrowserCommand::none || page_may_keep(command) != page_has_seen_it)
+        return false;
+    WebKitWebView* view = view_.get();
+    switch (command) {
+        case BrowserCommand::reload:
+            webkit_web_view_reload(view);
+            break;
+        case BrowserCommand::back:
+            webkit_web_view_go_back(view);
+            break;
+        case BrowserCommand::forward:
+            webkit_web_view_go_forward(view);
+            break;
+        case BrowserCommand::print: {
+            const auto print =
+                GObjectRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
+            webkit_print_operation_run_dialog(print.get(), toplevel());
+            break;
+        }
+        case BrowserCommand::none:
+            break;
+    }
+    return true;
 }
 
 GtkWindow* WebkitWebview::toplevel() const {

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The browser's keyboard shortcuts in the Linux shell, pressed as a user presses them (XTEST
+through xdotool, into the focused window): Alt+Left and Alt+Right go back and forward, F5 and
+Ctrl+R reload, Ctrl+P opens the print dialog; a key the page handles itself stays the page's.
+
+  keys.py --exe build/native/tests/smoke/fendrel_test_shell
+Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
+import argparse
+import http.server
+import json
+import pathlib
+import queue
+import subprocess
+import sys
+import tempfile
+
+from harness import (https_server, make_certificate, serve_in_background, user_environment,
+                     wait_until, windows_named)
+
+WAIT = 90  # seconds for anything the engine does
+
+# Each page reports every showing (a load, a reload, or a return through the history); the first
+# page moves on to the second once, and keeps F5 to itself, reporting that it did.
+PAGE = """<!doctype html><meta charset="utf-8"><title>{name}</title>
+<body><p>{name}</p><script>
+const report = (kind, data) => fetch('/report', {{method: 'POST',
+    body: JSON.stringify({{kind, page: '{name}', ...data}})}});
+addEventListener('pageshow', (event) => {{
+    const entry = performance.getEntriesByType('navigation')[0];
+    // Moves on only once the report is in: a navigation would cancel it.
+    report('shown', {{type: event.persisted ? 'history' : entry.type}}).then(() => {{
+        if ('{name}' === 'first' && !sessionStorage.getItem('moved')) {{
+            sessionStorage.setItem('moved', '1');
+            location.href = '/second';
+        }}
+    }});
+}});
+addEventListener('keydown', (event) => {{
+    if ('{name}' === 'first' && event.key === 'F5') {{
+        event.preventDefault();
+        report('kept', {{}});
+    }}
+}});
+</script>"""
+
+
+def start_server(cert, key, reports):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            name = {"/first": "first", "/second": "second"}.get(self.path)
+            if name is None:
+                self.send_error(404)
+                return
+            body = PAGE.format(name=name).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Cache-Control", "no-store")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+            self.send_response(204)
+            self.end_headers()
+            reports.put(json.loads(body))
+
+        def log_message(self, *args):
+            pass
+
+    return serve_in_background(https_server(Handler, cert, key))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    args = parser.parse_args()
+    failures = []
+
+    def expect(ok, what):
+        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
+        if not ok:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as temp:
+        folder = pathlib.Path(temp)
+        cert, key = make_certificate(folder)
+        reports = queue.Queue()
+        server = start_server(cert, key, reports)
+        start = f"https://127.0.0.1:{server.server_address[1]}/first"
+        env = user_environment(folder, HOME=str(folder), FENDREL_TEST_START_URL=start,
+                               FENDREL_TEST_TRUST_CERT=str(cert))
+        shell = subprocess.Popen([args.exe], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            def next_report():
+                try:
+                    return reports.get(timeout=WAIT)
+                except queue.Empty:
+                    raise AssertionError("the page reported nothing") from None
+
+            def shown():
+                report = next_report()
+                return (report["page"], report.get("type", report["kind"]))
+
+            expect(shown() == ("first", "navigate"), "the first page is shown")
+            expect(shown() == ("second", "navigate"), "then the second")
+            window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
+
+            def press(keys):
+                subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", keys],
+                               check=True)
+
+            press("alt+Left")
+            expect(shown()[0] == "first", "Alt+Left goes back")
+            press("F5")
+            expect(shown() == ("first", "kept"), "a page that handles F5 itself keeps it")
+            press("alt+Right")
+            expect(shown()[0] == "second", "Alt+Right goes forward (and F5 did not reload)")
+            press("F5")
+            expect(shown() == ("second", "reload"), "F5 reloads")
+            press("ctrl+r")
+            expect(shown() == ("second", "reload"), "Ctrl+R reloads")
+            press("ctrl+p")
+            dialog = wait_until(lambda: windows_named("Print"), WAIT, "the print dialog")[0]
+            expect(True, "Ctrl+P opens the print dialog")
+            subprocess.run(["xdotool", "windowactivate", "--sync", dialog, "key", "Escape"],
+                           check=True)
+            wait_until(lambda: not windows_named("Print"), WAIT, "the print dialog to close")
+
+            subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
+            expect(shell.wait(timeout=WAIT) == 0, "closed, it ends with 0")
+        finally:
+            if shell.poll() is None:
+                shell.kill()
+                shell.wait()
+            server.shutdown()
+    for failure in failures:
+        print("FAIL:", failure)
+    print("all checks passed" if not failures else f"{len(failures)} check(s) failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
