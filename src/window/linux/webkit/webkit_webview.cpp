@@ -6,6 +6,7 @@
 #include "base/page_limits.hpp"
 #include "base/url.hpp"
 #include "platform/linux/main_thread.hpp"
+#include "shell_pages.hpp"
 #include "window/browser_keys.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
 #include "window/navigation_guard.hpp"
@@ -218,11 +219,25 @@ void WebkitWebview::connect_signals() {
     connect("drag-drop", &on_drag_drop);
     connect("drag-data-received", &on_drag_data);
     connect("destroy", &on_destroy);
+    connect("web-process-terminated", &on_web_process_terminated);
     // Before and after the engine's own handler, which hands every key to the page first: a key
     // the page leaves unhandled comes round again and reaches the second.
     connect("key-press-event", &on_key_before_page);
     signals_.push_back(
         platform::linux::connect_signal(view, "key-press-event", &on_key_after_page, this, true));
+}
+
+void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
+                                              WebKitWebProcessTerminationReason reason, gpointer) {
+    // Ended on purpose as the view goes: nothing to show.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    // A crashed page leaves a blank view: a notice stands in for the page, at its address, so
+    // that its button reloads the page itself.
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string address = uri != nullptr ? uri : "about:blank";
+    const std::string notice(pages::page_stopped_html());
+    webkit_web_view_load_alternate_html(view, notice.c_str(), address.c_str(), address.c_str());
 }
 
 gboolean WebkitWebview::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self) {

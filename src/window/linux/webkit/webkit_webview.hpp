@@ -86,6 +86,8 @@ class WebkitWebview final : public HostedWebview,
     void report_drag(const FileDrag::Step& step, GtkWidget* widget, GdkDragContext* context,
                      guint time);
     static void on_destroy(GtkWidget*, gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_key_before_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean on_key_after_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     // Carries out the browser command of the key, if it has one and the phase is its own.
