@@ -39,6 +39,9 @@ base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const B
                                            (display != nullptr ? std::string(" ") + display : "")));
     }
     auto shell = std::make_unique<GtkShell>(Private{}, builtins, std::move(hooks));
+    // The name the desktop shows for the program, in its dialogs and notifications.
+    if (builtins->settings.product_name)
+        g_set_application_name(builtins->settings.product_name->c_str());
 
     // The application object: one instance per identifier and session.
     shell->application_ = platform::linux::GObjectRef<GtkApplication>::adopt(
