@@ -44,7 +44,7 @@ addEventListener('keydown', (event) => {{
 </script>"""
 
 
-def start_server(cert, key, reports):
+def start_server(cert, key, reports, port=0):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             name = {"/first": "first", "/second": "second"}.get(self.path)
@@ -68,7 +68,7 @@ def start_server(cert, key, reports):
         def log_message(self, *args):
             pass
 
-    return serve_in_background(https_server(Handler, cert, key))
+    return serve_in_background(https_server(Handler, cert, key, port))
 
 
 def main():

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "base/page_limits.hpp"
 #include "base/url.hpp"
@@ -9,6 +10,7 @@
 #include "shell_pages.hpp"
 #include "window/browser_keys.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
+#include "window/load_failure.hpp"
 #include "window/navigation_guard.hpp"
 
 namespace fendrel::window::gtk {
@@ -119,6 +121,28 @@ std::vector<base::FilePath> dragged_files(GtkSelectionData* data) {
     return paths;
 }
 
+// A failure to reach the server, in the user's terms; none for any other failure (a cancelled
+// or refused load, a download), which keeps the engine's own handling.
+std::optional<LoadFailure> network_failure(const GError* error) {
+    const bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
+    if (error->domain == G_RESOLVER_ERROR)
+        return online ? LoadFailure::server_not_found : LoadFailure::offline;
+    for (const GIOErrorEnum code :
+         {G_IO_ERROR_CONNECTION_REFUSED, G_IO_ERROR_TIMED_OUT, G_IO_ERROR_HOST_UNREACHABLE,
+          G_IO_ERROR_NETWORK_UNREACHABLE, G_IO_ERROR_CONNECTION_CLOSED}) {
+        if (g_error_matches(error, G_IO_ERROR, code))
+            return online ? LoadFailure::server_not_answering : LoadFailure::offline;
+    }
+    return std::nullopt;
+}
+
+// The page that stands in for one that could not be loaded, at its address, so that its button
+// tries that address again.
+void show_load_failure(WebKitWebView* view, const char* failing_uri, LoadFailure failure) {
+    const std::string page = load_failure_page(pages::load_failed_html(), failure);
+    webkit_web_view_load_alternate_html(view, page.c_str(), failing_uri, failing_uri);
+}
+
 // The serialised origin of the page, for naming the site in a question to the user.
 std::string site_of(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -220,6 +244,8 @@ void WebkitWebview::connect_signals() {
     connect("drag-data-received", &on_drag_data);
     connect("destroy", &on_destroy);
     connect("web-process-terminated", &on_web_process_terminated);
+    connect("load-failed", &on_load_failed);
+    connect("load-failed-with-tls-errors", &on_load_failed_with_tls_errors);
     // Before and after the engine's own handler, which hands every key to the page first: a key
     // the page leaves unhandled comes round again and reaches the second.
     connect("key-press-event", &on_key_before_page);
@@ -238,6 +264,24 @@ void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
     const std::string address = uri != nullptr ? uri : "about:blank";
     const std::string notice(pages::page_stopped_html());
     webkit_web_view_load_alternate_html(view, notice.c_str(), address.c_str(), address.c_str());
+}
+
+gboolean WebkitWebview::on_load_failed(WebKitWebView* view, WebKitLoadEvent,
+                                       const char* failing_uri, GError* error, gpointer) {
+    const std::optional<LoadFailure> failure = network_failure(error);
+    if (!failure || failing_uri == nullptr)
+        return FALSE;
+    show_load_failure(view, failing_uri, *failure);
+    return TRUE;
+}
+
+gboolean WebkitWebview::on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing_uri,
+                                                       GTlsCertificate*, GTlsCertificateFlags,
+                                                       gpointer) {
+    if (failing_uri == nullptr)
+        return FALSE;
+    show_load_failure(view, failing_uri, LoadFailure::certificate_refused);
+    return TRUE;
 }
 
 gboolean WebkitWebview::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self) {

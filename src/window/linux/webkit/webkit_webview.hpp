@@ -88,6 +88,11 @@ class WebkitWebview final : public HostedWebview,
     static void on_destroy(GtkWidget*, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
+    static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event,
+                                   const char* failing_uri, GError* error, gpointer self);
+    static gboolean on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing_uri,
+                                                   GTlsCertificate* certificate,
+                                                   GTlsCertificateFlags errors, gpointer self);
     static gboolean on_key_before_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean on_key_after_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     // Carries out the browser command of the key, if it has one and the phase is its own.
