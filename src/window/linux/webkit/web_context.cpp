@@ -1,10 +1,14 @@
 #include "window/linux/webkit/web_context.hpp"
 
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "window/linux/webkit/downloads.hpp"
 #include "window/linux/webkit/scheme_request.hpp"
 #include "window/linux/webkit/webkit_webview.hpp"
+#include "window/spelling_languages.hpp"
 
 namespace fendrel::window::gtk {
 
@@ -53,6 +57,18 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
     // Web processes run in the engine's sandbox, in namespaces of their own; it can only be
     // turned on before the first of them starts.
     webkit_web_context_set_sandbox_enabled(engine, TRUE);
+    // Text fields are spell-checked in the user's languages, as the browser on Windows does; a
+    // language without a dictionary on this system is left out by the engine.
+    std::vector<std::string_view> locale_names;
+    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name)
+        locale_names.emplace_back(*name);
+    const std::vector<std::string> languages = spelling_languages(locale_names);
+    std::vector<const gchar*> language_list;
+    for (const std::string& language : languages)
+        language_list.push_back(language.c_str());
+    language_list.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(engine, language_list.data());
+    webkit_web_context_set_spell_checking_enabled(engine, languages.empty() ? FALSE : TRUE);
 
     WebKitCookieManager* cookies =
         webkit_website_data_manager_get_cookie_manager(context->data_manager_.get());
