@@ -10,12 +10,11 @@ import os
 import pathlib
 import queue
 import signal
-import subprocess
 import sys
 import tempfile
-import time
 
-from harness import make_certificate, user_environment, wait_until, windows_named
+from harness import (Checks, close_window, make_certificate, press_until_report,
+                     start_test_shell, stop, wait_until, windows_named)
 from keys import WAIT, start_server
 
 
@@ -51,56 +50,32 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     args = parser.parse_args()
-    failures = []
-
-    def expect(ok, what):
-        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
-        if not ok:
-            failures.append(what)
-
+    checks = Checks()
     with tempfile.TemporaryDirectory() as temp:
         folder = pathlib.Path(temp)
         cert, key = make_certificate(folder)
         reports = queue.Queue()
         server = start_server(cert, key, reports)
         start = f"https://127.0.0.1:{server.server_address[1]}/first"
-        env = user_environment(folder, HOME=str(folder), FENDREL_TEST_START_URL=start,
-                               FENDREL_TEST_TRUST_CERT=str(cert))
-        shell = subprocess.Popen([args.exe], env=env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+        shell = start_test_shell(args.exe, folder, start, cert)
         try:
             for page in ("first", "second"):
-                expect(reports.get(timeout=WAIT)["page"] == page, f"the {page} page is shown")
+                checks.check(reports.get(timeout=WAIT)["page"] == page,
+                             f"the {page} page is shown")
             window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
             killed = web_processes(shell.pid)
-            expect(bool(killed), "the shell's web process is found")
+            checks.check(bool(killed), "the shell's web process is found")
             for pid in killed:
                 os.kill(pid, signal.SIGKILL)
-            # Enter clicks the notice's focused button once the notice is shown; until then it
-            # falls on nothing.
-            deadline = time.monotonic() + WAIT
-            report = None
-            while report is None and time.monotonic() < deadline:
-                subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "Return"],
-                               check=True)
-                try:
-                    report = reports.get(timeout=0.5)
-                except queue.Empty:
-                    pass
-            expect(report is not None and report["page"] == "second",
-                   f"the notice's Reload button brings the page back ({report})")
-            expect(shell.poll() is None, "the shell keeps running")
-            subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
-            expect(shell.wait(timeout=WAIT) == 0, "closed, it ends with 0")
+            report = press_until_report(window, "Return", reports, WAIT)
+            checks.check(report is not None and report["page"] == "second",
+                         f"the notice's Reload button brings the page back ({report})")
+            checks.check(shell.poll() is None, "the shell keeps running")
+            close_window(shell, checks, timeout=WAIT)
         finally:
-            if shell.poll() is None:
-                shell.kill()
-                shell.wait()
+            stop(shell)
             server.shutdown()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("all checks passed" if not failures else f"{len(failures)} check(s) failed")
-    return 1 if failures else 0
+    return checks.summary()
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import page_calls  # noqa: E402
-from harness import user_environment  # noqa: E402
+from harness import Checks, user_environment  # noqa: E402
 from test_server import POPUP_PATHS, TestServer  # noqa: E402
 
 REPORT_TIMEOUT = 120
@@ -34,31 +34,6 @@ RESTORED_SIZE = (1280, 800)
 MINIMUM_SIZE = (1024, 640)
 ICON_SIZES = {16, 24, 32, 48, 64, 256}
 TITLE = "Fendrel"
-
-
-class Checks:
-    """Collects failed checks, so one run shows every fault it can see."""
-
-    def __init__(self):
-        self.failures = []
-
-    def check(self, ok, what):
-        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
-        if not ok:
-            self.failures.append(what)
-        return ok
-
-    def expect(self, actual, expected, what):
-        ok = actual == expected
-        return self.check(ok, what if ok else f"{what}: got {actual!r}, expected {expected!r}")
-
-    def summary(self, directory):
-        """Prints the outcome of the run; its exit code."""
-        if self.failures:
-            print(f"\n{len(self.failures)} check(s) failed; logs in {directory}")
-            return 1
-        print("\nall checks passed")
-        return 0
 
 
 class Program:

@@ -4,6 +4,7 @@ user's folders of a run, and the X clients' view of windows."""
 import http.server
 import os
 import pathlib
+import queue
 import re
 import ssl
 import subprocess
@@ -79,3 +80,77 @@ def xprop(window, *properties):
     """xprop's text of these properties of an X window."""
     return subprocess.run(["xprop", "-id", str(window), *properties], capture_output=True,
                           text=True).stdout
+
+
+class Checks:
+    """Collects failed checks, so one run shows every fault it can see."""
+
+    def __init__(self):
+        self.failures = []
+
+    def check(self, ok, what):
+        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
+        if not ok:
+            self.failures.append(what)
+        return ok
+
+    def expect(self, actual, expected, what):
+        ok = actual == expected
+        return self.check(ok, what if ok else f"{what}: got {actual!r}, expected {expected!r}")
+
+    def summary(self, directory=None):
+        """Prints the outcome of the run; its exit code."""
+        if self.failures:
+            where = f"; logs in {directory}" if directory else ""
+            print(f"\n{len(self.failures)} check(s) failed{where}")
+            for failure in self.failures:
+                print("FAIL:", failure)
+            return 1
+        print("\nall checks passed")
+        return 0
+
+
+def start_test_shell(exe, home, start_url, cert, **extra):
+    """The test shell, its user folders below `home`, loading `start_url` and trusting `cert`
+    for that address's host; its output is dropped."""
+    env = user_environment(home, HOME=str(home), FENDREL_TEST_START_URL=start_url,
+                           FENDREL_TEST_TRUST_CERT=str(cert), **extra)
+    return subprocess.Popen([exe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def press(window, keys):
+    """Presses keys (xdotool's names, e.g. "ctrl+r") into the X window, made active first."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "key", keys], check=True)
+
+
+def press_until_report(window, keys, reports, timeout, alive=lambda: True):
+    """Presses keys again every half second until the report queue gives an entry, which it
+    returns; None after timeout or once alive() is false. For a button that is focused only once
+    its page shows: until then a press falls on nothing."""
+    deadline = time.monotonic() + timeout
+    while alive() and time.monotonic() < deadline:
+        press(window, keys)
+        try:
+            return reports.get(timeout=0.5)
+        except queue.Empty:
+            pass
+    return None
+
+
+def close_window(shell, checks, title="Fendrel", timeout=90):
+    """Closes the window as the user does (through the window manager); the shell must end
+    with 0."""
+    subprocess.run(["wmctrl", "-c", title], check=True)
+    try:
+        code = shell.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        code = None
+    checks.expect(code, 0, "closed, it ends with 0")
+
+
+def stop(shell):
+    """Ends the shell if it still runs (after a failed check)."""
+    if shell is not None and shell.poll() is None:
+        shell.kill()
+        shell.wait()

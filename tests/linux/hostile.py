@@ -28,8 +28,8 @@ import tempfile
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import x11_window as x11  # noqa: E402
-from e2e import Checks, Program  # noqa: E402
-from harness import user_environment, windows_named  # noqa: E402
+from e2e import Program  # noqa: E402
+from harness import Checks, user_environment, windows_named  # noqa: E402
 from test_server import TestServer  # noqa: E402
 
 TIMEOUT = 120

@@ -10,12 +10,11 @@ import http.server
 import json
 import pathlib
 import queue
-import subprocess
 import sys
 import tempfile
 
-from harness import (https_server, make_certificate, serve_in_background, user_environment,
-                     wait_until, windows_named)
+from harness import (Checks, close_window, https_server, make_certificate, press,
+                     serve_in_background, start_test_shell, stop, wait_until, windows_named)
 
 WAIT = 90  # seconds for anything the engine does
 
@@ -75,70 +74,47 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     args = parser.parse_args()
-    failures = []
-
-    def expect(ok, what):
-        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
-        if not ok:
-            failures.append(what)
-
+    checks = Checks()
     with tempfile.TemporaryDirectory() as temp:
         folder = pathlib.Path(temp)
         cert, key = make_certificate(folder)
         reports = queue.Queue()
         server = start_server(cert, key, reports)
         start = f"https://127.0.0.1:{server.server_address[1]}/first"
-        env = user_environment(folder, HOME=str(folder), FENDREL_TEST_START_URL=start,
-                               FENDREL_TEST_TRUST_CERT=str(cert))
-        shell = subprocess.Popen([args.exe], env=env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+        shell = start_test_shell(args.exe, folder, start, cert)
         try:
-            def next_report():
+            def shown():
                 try:
-                    return reports.get(timeout=WAIT)
+                    report = reports.get(timeout=WAIT)
                 except queue.Empty:
                     raise AssertionError("the page reported nothing") from None
-
-            def shown():
-                report = next_report()
                 return (report["page"], report.get("type", report["kind"]))
 
-            expect(shown() == ("first", "navigate"), "the first page is shown")
-            expect(shown() == ("second", "navigate"), "then the second")
+            checks.check(shown() == ("first", "navigate"), "the first page is shown")
+            checks.check(shown() == ("second", "navigate"), "then the second")
             window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
 
-            def press(keys):
-                subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", keys],
-                               check=True)
-
-            press("alt+Left")
-            expect(shown()[0] == "first", "Alt+Left goes back")
-            press("F5")
-            expect(shown() == ("first", "kept"), "a page that handles F5 itself keeps it")
-            press("alt+Right")
-            expect(shown()[0] == "second", "Alt+Right goes forward (and F5 did not reload)")
-            press("F5")
-            expect(shown() == ("second", "reload"), "F5 reloads")
-            press("ctrl+r")
-            expect(shown() == ("second", "reload"), "Ctrl+R reloads")
-            press("ctrl+p")
+            press(window, "alt+Left")
+            checks.check(shown()[0] == "first", "Alt+Left goes back")
+            press(window, "F5")
+            checks.check(shown() == ("first", "kept"), "a page that handles F5 itself keeps it")
+            press(window, "alt+Right")
+            checks.check(shown()[0] == "second",
+                         "Alt+Right goes forward (and F5 did not reload)")
+            press(window, "F5")
+            checks.check(shown() == ("second", "reload"), "F5 reloads")
+            press(window, "ctrl+r")
+            checks.check(shown() == ("second", "reload"), "Ctrl+R reloads")
+            press(window, "ctrl+p")
             dialog = wait_until(lambda: windows_named("Print"), WAIT, "the print dialog")[0]
-            expect(True, "Ctrl+P opens the print dialog")
-            subprocess.run(["xdotool", "windowactivate", "--sync", dialog, "key", "Escape"],
-                           check=True)
+            checks.check(True, "Ctrl+P opens the print dialog")
+            press(dialog, "Escape")
             wait_until(lambda: not windows_named("Print"), WAIT, "the print dialog to close")
-
-            subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
-            expect(shell.wait(timeout=WAIT) == 0, "closed, it ends with 0")
+            close_window(shell, checks, timeout=WAIT)
         finally:
-            if shell.poll() is None:
-                shell.kill()
-                shell.wait()
+            stop(shell)
             server.shutdown()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("all checks passed" if not failures else f"{len(failures)} check(s) failed")
-    return 1 if failures else 0
+    return checks.summary()
 
 
 if __name__ == "__main__":

@@ -10,12 +10,11 @@ import argparse
 import pathlib
 import queue
 import socket
-import subprocess
 import sys
 import tempfile
-import time
 
-from harness import make_certificate, user_environment, wait_until, windows_named
+from harness import (Checks, close_window, make_certificate, press_until_report,
+                     start_test_shell, stop, wait_until, windows_named)
 from keys import WAIT, start_server
 
 
@@ -29,13 +28,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     args = parser.parse_args()
-    failures = []
-
-    def expect(ok, what):
-        print(f"  {'ok  ' if ok else 'FAIL'} {what}", flush=True)
-        if not ok:
-            failures.append(what)
-
+    checks = Checks()
     with tempfile.TemporaryDirectory() as temp:
         folder = pathlib.Path(temp)
         cert, key = make_certificate(folder)
@@ -45,42 +38,24 @@ def main():
                 ("a name that does not resolve", "https://fendrel-test.invalid/first"),
                 ("a server that refuses connections", f"https://127.0.0.1:{port}/first")):
             print(what, flush=True)
-            env = user_environment(folder / what.split()[-1], HOME=str(folder),
-                                   FENDREL_TEST_START_URL=address,
-                                   FENDREL_TEST_TRUST_CERT=str(cert))
-            shell = subprocess.Popen([args.exe], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+            shell = start_test_shell(args.exe, folder / what.split()[-1], address, cert)
             server = None
             try:
                 window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
                 if "refuses" in what:
                     # The server starts answering on that port: "Try again" now loads the page.
                     server = start_server(cert, key, reports, port=port)
-                    report = None
-                    deadline = time.monotonic() + WAIT
-                    while report is None and shell.poll() is None and \
-                            time.monotonic() < deadline:
-                        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key",
-                                        "Return"], check=True)
-                        try:
-                            report = reports.get(timeout=0.5)
-                        except queue.Empty:
-                            pass
-                    expect(report is not None and report["page"] == "first",
-                           "Try again loads the page once the server answers")
-                expect(shell.poll() is None, "the shell keeps running")
-                subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
-                expect(shell.wait(timeout=WAIT) == 0, "closed, it ends with 0")
+                    report = press_until_report(window, "Return", reports, WAIT,
+                                                alive=lambda: shell.poll() is None)
+                    checks.check(report is not None and report["page"] == "first",
+                                 "Try again loads the page once the server answers")
+                checks.check(shell.poll() is None, "the shell keeps running")
+                close_window(shell, checks, timeout=WAIT)
             finally:
-                if shell.poll() is None:
-                    shell.kill()
-                    shell.wait()
+                stop(shell)
                 if server is not None:
                     server.shutdown()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("all checks passed" if not failures else f"{len(failures)} check(s) failed")
-    return 1 if failures else 0
+    return checks.summary()
 
 
 if __name__ == "__main__":
