@@ -54,13 +54,11 @@ FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view,
 
     signals_.push_back(connect_signal(entry, "search-changed", &on_search_changed, this));
     signals_.push_back(connect_signal(entry, "key-press-event", &on_entry_key, this));
-    signals_.push_back(
-        connect_signal(bar, "notify::search-mode-enabled", &on_mode_changed, this));
+    signals_.push_back(connect_signal(bar, "notify::search-mode-enabled", &on_mode_changed, this));
     signals_.push_back(connect_signal(previous, "clicked", &on_previous_clicked, this));
     signals_.push_back(connect_signal(next, "clicked", &on_next_clicked, this));
     signals_.push_back(connect_signal(finder_.get(), "counted-matches", &on_counted, this));
-    signals_.push_back(
-        connect_signal(finder_.get(), "failed-to-find-text", &on_not_found, this));
+    signals_.push_back(connect_signal(finder_.get(), "failed-to-find-text", &on_not_found, this));
 }
 
 FindBar::~FindBar() = default;

@@ -23,8 +23,8 @@ using FindObserver = std::function<void(bool shown, std::string_view status)>;
 class FindBar {
   public:
     // `other_keys` carries out the browser's other shortcuts pressed while the bar has the focus.
-    FindBar(GtkOverlay* overlay, WebKitWebView* view, std::function<void(BrowserCommand)> other_keys,
-            FindObserver observer);
+    FindBar(GtkOverlay* overlay, WebKitWebView* view,
+            std::function<void(BrowserCommand)> other_keys, FindObserver observer);
     FindBar(const FindBar&) = delete;
     FindBar& operator=(const FindBar&) = delete;
     ~FindBar();

@@ -11,9 +11,9 @@
 
 #include "base/error.hpp"
 #include "platform/linux/glib_owners.hpp"
+#include "window/browser_keys.hpp"
 #include "window/download_gate.hpp"
 #include "window/file_drag.hpp"
-#include "window/browser_keys.hpp"
 #include "window/linux/webkit/find_bar.hpp"
 #include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/view_observers.hpp"
