@@ -4,7 +4,8 @@ xdotool): Ctrl+F opens the bar, typing searches the page and the bar tells the c
 and Shift with them move from match to match, Escape closes the bar and gives the keys back to
 the page, F3 opens it again on the same text; a page that keeps Ctrl+F to itself keeps it. A
 right click on a link and on text shows the engine's menu without the items that open a new
-window, download without the user's leave or inspect the page.
+window, download without the user's leave or inspect the page. A megabyte pasted into the bar is
+searched as its start.
 
 What the user sees of the bar and of each menu comes from the test build's log; the page reports
 which match is selected and which keys it gets.
@@ -39,6 +40,7 @@ PAGE = """<!doctype html><meta charset="utf-8"><title>Fendrel</title>
 <p id="text">Plain words of the register, where nothing links at all.</p>
 <p id="matches"><span id="m1">Parish</span> one, then a <span id="m2">parish</span> of a
 <span id="m3">PARISH</span>, and a baptism.</p>
+<textarea id="long" style="position: absolute; top: 400px"></textarea>
 <script>
 const report = (kind, data) => fetch('/report', {method: 'POST',
     body: JSON.stringify({kind, ...data})});
@@ -52,6 +54,16 @@ addEventListener('keydown', (event) => {
     if (location.search === '?keep' && event.ctrlKey && event.key === 'f') {
         event.preventDefault();
         report('kept', {});
+        return;
+    }
+    if (location.search === '?keep' && event.key === 'l') {
+        // A megabyte of text selected, for the user to copy and paste into the find bar.
+        const long = document.getElementById('long');
+        long.value = 'x'.repeat(1024 * 1024);
+        long.focus();
+        long.select();
+        event.preventDefault();
+        report('long', {});
         return;
     }
     report('key', {key: event.key});
@@ -259,6 +271,20 @@ def check_kept_ctrl_f(checks, window, page, bar):
     press(window, "q")
     checks.expect(page.next("key")["key"], "q",
                   "Ctrl+F in the bar stays the bar's; Escape gives the keys back to the page")
+
+    # A paste of a megabyte: the bar searches its start and answers.
+    press(window, "l")
+    page.next("long")
+    press(window, "ctrl+c")
+    press(window, "F3")
+    bar.wait(True, "3 matches", "the find bar to show on F3")
+    press(window, "ctrl+a")
+    press(window, "ctrl+v")
+    bar.wait(True, "More than 1000 matches", "the count of the pasted text")
+    checks.check(True, "a megabyte pasted into the bar is searched as its first 256 characters "
+                       "(4096 matches of the text, past the count's limit)")
+    press(window, "Escape")
+    bar.wait(False, "", "the find bar to close")
 
 
 def run(exe, folder, page_path, cert, key, checks, body):
