@@ -21,6 +21,9 @@ class DownloadGate {
     void answered(bool allowed);
     // The view shows a new document: its downloads are asked about afresh.
     void new_document();
+    // Whether a download the shell cannot tell from one the page started goes ahead without a
+    // question: only once the user has allowed this document's downloads.
+    bool allows_unasked() const { return state_ == State::allowed; }
 
   private:
     enum class State : std::uint8_t { unasked, asking, allowed, blocked };

@@ -2,6 +2,7 @@
 tests and the end-to-end runs: bounded waits, a certificate for the local HTTPS server, the
 user's folders of a run, and the X clients' view of windows."""
 import http.server
+import json
 import os
 import pathlib
 import queue
@@ -24,6 +25,27 @@ def wait_until(condition, timeout, what):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout} s waiting for {what}")
         time.sleep(0.1)
+
+
+class ShellLog:
+    """The test build's log (FENDREL_TEST_LOG): one JSON object a line (window events, notices,
+    scheme requests, the find bar, context menus)."""
+
+    def __init__(self, path, timeout):
+        self.path = pathlib.Path(path)
+        self.timeout = timeout
+
+    def entries(self):
+        try:
+            text = self.path.read_text(encoding="utf-8")
+        except FileNotFoundError:
+            return []
+        return [json.loads(line) for line in text.splitlines() if line.strip()]
+
+    def wait_for(self, predicate, what, timeout=None):
+        """The entries that satisfy predicate, once there is one."""
+        return wait_until(lambda: [e for e in self.entries() if predicate(e)],
+                          self.timeout if timeout is None else timeout, what)
 
 
 def make_certificate(directory, host=HOST):

@@ -16,7 +16,6 @@ page. With --small-screen it checks instead that the restored window, frame and 
              --helper build/native/tests/linux/desktop_helper [--small-screen]
 """
 import argparse
-import json
 import os
 import pathlib
 import signal
@@ -29,7 +28,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import x11_window as x11  # noqa: E402
 from e2e import Program  # noqa: E402
-from harness import Checks, user_environment, windows_named  # noqa: E402
+from harness import Checks, ShellLog, user_environment, windows_named  # noqa: E402
 from test_server import TestServer  # noqa: E402
 
 TIMEOUT = 120
@@ -52,30 +51,13 @@ def refusal(command):
     return f"Command {command} not allowed by ACL"
 
 
-class ShellLog:
-    """The test build's log: one JSON object a line (window events, notices, scheme requests)."""
-
-    def __init__(self, path):
-        self.path = path
-
-    def entries(self):
-        try:
-            text = self.path.read_text(encoding="utf-8")
-        except FileNotFoundError:
-            return []
-        return [json.loads(line) for line in text.splitlines() if line.strip()]
-
-    def wait_for(self, predicate, what, timeout=TIMEOUT):
-        return x11.wait_until(lambda: [e for e in self.entries() if predicate(e)], timeout, what)
-
-
 class Shell:
     """One start of the shell with its own data folders, download folder and log."""
 
     def __init__(self, args, server, directory, name, start_url, extra_env=None):
         self.home = directory / name
         self.downloads = self.home / "downloads"
-        self.log = ShellLog(self.home / "shell.log")
+        self.log = ShellLog(self.home / "shell.log", TIMEOUT)
         env = user_environment(self.home, downloads=self.downloads)
         env.update(FENDREL_TEST_START_URL=start_url, FENDREL_TEST_TRUST_CERT=str(server.cert),
                    FENDREL_TEST_TRUST_HOST="127.0.0.1", FENDREL_TEST_LOG=str(self.log.path))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/linux/gtk_shell.hpp"
 #include "app/linux/product_icons.hpp"
@@ -131,7 +132,13 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const WebviewEnvironment& 
     };
 #if defined(FENDREL_TEST_HOOKS)
     setup.trusted_certificate = trusted_test_certificate(*env.builtins);
-    setup.notice_observer = [](std::string_view text) { write_test_log({{"notice", text}}); };
+    setup.observers.notice = [](std::string_view text) { write_test_log({{"notice", text}}); };
+    setup.observers.find = [](bool shown, std::string_view status) {
+        write_test_log({{"find", {{"shown", shown}, {"status", status}}}});
+    };
+    setup.observers.menu = [](const std::vector<std::string>& items) {
+        write_test_log({{"menu", items}});
+    };
 #endif
     return std::make_unique<window::gtk::WebkitFactory>(std::move(setup));
 }

@@ -20,6 +20,9 @@ TEST(BrowserKeys, EachShortcutWithItsOwnModifiersOnly) {
              {{K::p, true}, C::print},
              {{K::left, false, true}, C::back},
              {{K::right, false, true}, C::forward},
+             {{K::f, true}, C::find},
+             {{K::f3}, C::find_next},
+             {{K::f3, false, false, true}, C::find_previous},
              // Other modifiers make other shortcuts, which belong to the page or the desktop.
              {{K::f5, true}, C::none},
              {{K::r}, C::none},
@@ -28,6 +31,12 @@ TEST(BrowserKeys, EachShortcutWithItsOwnModifiersOnly) {
              {{K::left}, C::none},
              {{K::left, true, true}, C::none},
              {{K::right, false, true, true}, C::none},
+             {{K::f}, C::none},
+             {{K::f, true, false, true}, C::none},
+             {{K::f, true, true}, C::none},
+             {{K::f3, true}, C::none},
+             {{K::f3, false, true}, C::none},
+             {{K::f3, true, false, true}, C::none},
              {{K::other, true}, C::none},
          }) {
         EXPECT_EQ(browser_command(chord), command)
@@ -36,11 +45,23 @@ TEST(BrowserKeys, EachShortcutWithItsOwnModifiersOnly) {
     }
 }
 
-TEST(BrowserKeys, ThePageMayKeepReloadAndPrintButNotHistory) {
-    EXPECT_TRUE(page_may_keep(BrowserCommand::reload));
-    EXPECT_TRUE(page_may_keep(BrowserCommand::print));
-    EXPECT_FALSE(page_may_keep(BrowserCommand::back));
-    EXPECT_FALSE(page_may_keep(BrowserCommand::forward));
+TEST(BrowserKeys, ThePageMayKeepReloadPrintAndFindButNotHistory) {
+    using C = BrowserCommand;
+    struct Case {
+        BrowserCommand command;
+        bool kept;
+    };
+    for (const auto& [command, kept] : std::vector<Case>{
+             {C::reload, true},
+             {C::print, true},
+             {C::find, true},
+             {C::find_next, true},
+             {C::find_previous, true},
+             {C::back, false},
+             {C::forward, false},
+         }) {
+        EXPECT_EQ(page_may_keep(command), kept) << static_cast<int>(command);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ namespace {
 TEST(DownloadGate, DownloadsTheUserStartedAlwaysGoAhead) {
     DownloadGate gate;
     EXPECT_EQ(gate.begin(true), DownloadVerdict::proceed);
+    // Those it cannot tell from the page's own are not allowed on that account.
+    EXPECT_FALSE(gate.allows_unasked());
     EXPECT_EQ(gate.begin(false), DownloadVerdict::ask);
     gate.answered(false);
     EXPECT_EQ(gate.begin(true), DownloadVerdict::proceed);
@@ -20,7 +22,9 @@ TEST(DownloadGate, AnAutomaticBurstAsksOnceAndTheAnswerHoldsForTheDocument) {
         // A page looping downloads while the question is open gets nothing more.
         for (int i = 0; i < 100; ++i)
             EXPECT_EQ(gate.begin(false), DownloadVerdict::refuse);
+        EXPECT_FALSE(gate.allows_unasked());
         gate.answered(allowed);
+        EXPECT_EQ(gate.allows_unasked(), allowed);
         const DownloadVerdict after = allowed ? DownloadVerdict::proceed : DownloadVerdict::refuse;
         EXPECT_EQ(gate.begin(false), after);
         EXPECT_EQ(gate.begin(false), after);
@@ -29,6 +33,7 @@ TEST(DownloadGate, AnAutomaticBurstAsksOnceAndTheAnswerHoldsForTheDocument) {
         EXPECT_EQ(gate.begin(false), after);
         // The next document is asked again.
         gate.new_document();
+        EXPECT_FALSE(gate.allows_unasked());
         EXPECT_EQ(gate.begin(false), DownloadVerdict::ask);
     }
 }

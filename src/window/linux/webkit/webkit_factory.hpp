@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "window/linux/webkit/notice_bar.hpp"
+#include "window/linux/webkit/view_observers.hpp"
 #include "window/linux/webkit/web_context.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
@@ -23,7 +23,7 @@ struct WebkitFactorySetup {
         handlers_for;
     // A test build only.
     std::optional<WebContextSetup::TrustedCertificate> trusted_certificate;
-    NoticeObserver notice_observer;
+    ViewObservers observers;
 };
 
 class WebkitFactory final : public WebviewFactory {

@@ -9,6 +9,7 @@
 #include "platform/linux/main_thread.hpp"
 #include "shell_pages.hpp"
 #include "window/browser_keys.hpp"
+#include "window/linux/webkit/key_chord.hpp"
 #include "window/linux/webkit/permission_dialog.hpp"
 #include "window/load_failure.hpp"
 #include "window/navigation_guard.hpp"
@@ -158,7 +159,7 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
                                                                    const WebviewRequest& request,
                                                                    WebviewHandlers handlers,
                                                                    const std::string& address,
-                                                                   NoticeObserver notice_observer) {
+                                                                   ViewObservers observers) {
     const std::shared_ptr<WebviewHost> host = request.host.lock();
     if (!host)
         return std::unexpected(base::Error("the window of the web view is gone"));
@@ -186,13 +187,18 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     g_object_set_data(G_OBJECT(webview->view_.get()), kSelfKey, webview.get());
     webview->connect_signals();
 
-    // The view fills the window; notices lie over its bottom edge.
+    // The view fills the window; the find bar lies over its top edge, notices over its bottom.
     GtkWidget* widget = GTK_WIDGET(webview->view_.get());
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), widget);
     gtk_container_add(GTK_CONTAINER(host->native_handle()), overlay);
     webview->notices_ =
-        std::make_unique<NoticeBar>(GTK_OVERLAY(overlay), std::move(notice_observer));
+        std::make_unique<NoticeBar>(GTK_OVERLAY(overlay), std::move(observers.notice));
+    webview->find_bar_ = std::make_unique<FindBar>(
+        GTK_OVERLAY(overlay), webview->view_.get(),
+        [view = webview.get()](BrowserCommand command) { view->run_browser_command(command); },
+        std::move(observers.find));
+    webview->menu_observer_ = std::move(observers.menu);
     gtk_widget_show(overlay);
     gtk_widget_show(widget);
     gtk_widget_grab_focus(widget);
@@ -246,6 +252,7 @@ void WebkitWebview::connect_signals() {
     connect("web-process-terminated", &on_web_process_terminated);
     connect("load-failed", &on_load_failed);
     connect("load-failed-with-tls-errors", &on_load_failed_with_tls_errors);
+    connect("context-menu", &on_context_menu);
     // Before and after the engine's own handler, which hands every key to the page first: a key
     // the page leaves unhandled comes round again and reaches the second.
     connect("key-press-event", &on_key_before_page);
@@ -293,35 +300,16 @@ gboolean WebkitWebview::on_key_after_page(GtkWidget*, GdkEventKey* event, gpoint
 }
 
 bool WebkitWebview::handle_browser_key(const GdkEventKey& event, bool page_has_seen_it) {
-    const auto state =
-        static_cast<GdkModifierType>(event.state & gtk_accelerator_get_default_mod_mask());
-    KeyChord chord{.control = (state & GDK_CONTROL_MASK) != 0,
-                   .alt = (state & GDK_MOD1_MASK) != 0,
-                   .shift = (state & GDK_SHIFT_MASK) != 0};
-    switch (gdk_keyval_to_lower(event.keyval)) {
-        case GDK_KEY_F5:
-            chord.key = BrowserKey::f5;
-            break;
-        case GDK_KEY_r:
-            chord.key = BrowserKey::r;
-            break;
-        case GDK_KEY_p:
-            chord.key = BrowserKey::p;
-            break;
-        case GDK_KEY_Left:
-        case GDK_KEY_KP_Left:
-            chord.key = BrowserKey::left;
-            break;
-        case GDK_KEY_Right:
-        case GDK_KEY_KP_Right:
-            chord.key = BrowserKey::right;
-            break;
-        default:
-            return false;
-    }
-    const BrowserCommand command = browser_command(chord);
+    const BrowserCommand command = browser_command(key_chord(event));
     if (command == BrowserCommand::none || page_may_keep(command) != page_has_seen_it)
         return false;
+    run_browser_command(command);
+    return true;
+}
+
+void WebkitWebview::run_browser_command(BrowserCommand command) {
+    if (destroyed_)
+        return;
     WebKitWebView* view = view_.get();
     switch (command) {
         case BrowserCommand::reload:
@@ -339,10 +327,27 @@ bool WebkitWebview::handle_browser_key(const GdkEventKey& event, bool page_has_s
             webkit_print_operation_run_dialog(print.get(), toplevel());
             break;
         }
+        case BrowserCommand::find:
+        case BrowserCommand::find_next:
+        case BrowserCommand::find_previous:
+            find_bar_->command(command);
+            break;
         case BrowserCommand::none:
             break;
     }
-    return true;
+}
+
+gboolean WebkitWebview::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                        WebKitHitTestResult*, gpointer self) {
+    auto* webview = static_cast<WebkitWebview*>(self);
+    // A download from the menu reaches the download gate as one the page started: the engine
+    // starts it without a navigation, so nothing marks it as the user's. Its items stay only
+    // where such a download goes ahead without a question, so that none is refused unseen or
+    // put to the user as the page's own.
+    tidy_context_menu(menu, webview->download_gate_.allows_unasked());
+    if (webview->menu_observer_)
+        webview->menu_observer_(context_menu_items(menu));
+    return FALSE;
 }
 
 GtkWindow* WebkitWebview::toplevel() const {
@@ -475,6 +480,8 @@ void WebkitWebview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
         webview->committed_scheme_ = committed ? std::string(committed->scheme()) : std::string();
         webview->download_gate_.new_document();
     }
+    if (event == WEBKIT_LOAD_FINISHED && webview->find_bar_)
+        webview->find_bar_->document_loaded();
     if (!webview->handlers_.page_load)
         return;
     webview->handlers_.page_load(uri != nullptr ? uri : "", event == WEBKIT_LOAD_FINISHED);

@@ -11,16 +11,20 @@
 
 #include "base/error.hpp"
 #include "platform/linux/glib_owners.hpp"
+#include "window/browser_keys.hpp"
 #include "window/download_gate.hpp"
 #include "window/file_drag.hpp"
+#include "window/linux/webkit/find_bar.hpp"
 #include "window/linux/webkit/notice_bar.hpp"
+#include "window/linux/webkit/view_observers.hpp"
 #include "window/linux/webkit/web_context.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
 
 // The web view of a window on WebKitGTK: the page bridge's channel object and scripts at
 // document start in every frame, the message carrier on the script message handler "ipc", no
-// new windows, permission requests put to the user, developer tools off.
+// new windows, permission requests put to the user, developer tools off, a find bar, and the
+// engine's context menu less what cannot work here.
 namespace fendrel::window::gtk {
 
 class WebkitWebview final : public HostedWebview,
@@ -33,7 +37,7 @@ class WebkitWebview final : public HostedWebview,
                                                                const WebviewRequest& request,
                                                                WebviewHandlers handlers,
                                                                const std::string& address,
-                                                               NoticeObserver notice_observer);
+                                                               ViewObservers observers);
 
     WebkitWebview(Private, std::string label, std::string window_label, WebviewHandlers handlers,
                   std::weak_ptr<WebviewHost> host);
@@ -97,6 +101,9 @@ class WebkitWebview final : public HostedWebview,
     static gboolean on_key_after_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     // Carries out the browser command of the key, if it has one and the phase is its own.
     bool handle_browser_key(const GdkEventKey& event, bool page_has_seen_it);
+    void run_browser_command(BrowserCommand command);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer self);
 
     std::string label_;
     std::string window_label_;
@@ -114,6 +121,8 @@ class WebkitWebview final : public HostedWebview,
     std::deque<Navigation> recent_navigations_;
     DownloadGate download_gate_;
     std::unique_ptr<NoticeBar> notices_;
+    std::unique_ptr<FindBar> find_bar_;
+    MenuObserver menu_observer_;
     // Files dragged in from other programs; the drop waiting for its data, if any.
     FileDrag drag_;
     bool drop_awaits_data_ = false;
