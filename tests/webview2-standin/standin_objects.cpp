@@ -17,6 +17,8 @@ nlohmann::json rect_json(const RECT& rect) {
 
 // Script runs whose completion the program has been told of, across every web view.
 std::atomic<int> completed_scripts{0};
+// Responses refused by a scripted failure, for a close that waits on a request left unanswered.
+std::atomic<int> refused_responses{0};
 
 }  // namespace
 
@@ -226,13 +228,20 @@ void Controller::raise_scripted_events() {
             // its answers: when every request the program deferred has been answered (for a
             // minute at most), so that no answer is cut off by the close however busy the
             // machine is. With "afterScripts", also once that many script runs have been
-            // completed to the program.
+            // completed to the program. With "afterRefusedResponses", once that many responses
+            // have been refused instead of once every request is answered: a request the
+            // program rightly leaves unanswered would hold the close for the whole minute.
             log_call("event:CloseWindow");
             const int scripts = event.value("afterScripts", 0);
-            std::thread([top, scripts] {
+            const int refusals = event.value("afterRefusedResponses", 0);
+            std::thread([top, scripts, refusals] {
                 const ULONGLONG give_up = GetTickCount64() + 60000;
-                while ((unanswered_requests() > 0 || completed_scripts < scripts) &&
-                       GetTickCount64() < give_up) {
+                const auto waiting = [&] {
+                    const bool answers =
+                        refusals > 0 ? refused_responses < refusals : unanswered_requests() > 0;
+                    return answers || completed_scripts < scripts;
+                };
+                while (waiting() && GetTickCount64() < give_up) {
                     Sleep(20);
                 }
                 PostMessageW(top, WM_CLOSE, 0, 0);
@@ -306,9 +315,11 @@ HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPC
     // "response" refuses responses with content or headers; "any_response" refuses them all.
     const bool bare = content == nullptr && platform::win32::view_of(headers).empty();
     if (const HRESULT failure = scripted_failure("response"); FAILED(failure) && !bare) {
+        ++refused_responses;
         return failure;
     }
     if (const HRESULT failure = scripted_failure("any_response"); FAILED(failure)) {
+        ++refused_responses;
         return failure;
     }
     return hand_out(

@@ -288,7 +288,9 @@ class FailuresThatEndNothing(unittest.TestCase):
         self.assertIn("(HRESULT 0x8007000E)", run.stderr)
 
     def test_a_request_without_any_answer_never_goes_on(self):
-        run = self.run_failing("any_response:0x8007000E", [self.content_request()])
+        # Closed once both the answer and the bare one were refused: the request stays open.
+        run = self.run_failing("any_response:0x8007000E", [self.content_request()],
+                               close={"event": "CloseWindow", "afterRefusedResponses": 2})
         # Completed without an answer, the browser would fetch it from the network.
         self.assertEqual([c for c in run.named("event:WebResourceRequested")
                           if c["uri"] == self.CONTENT], [])
