@@ -51,9 +51,8 @@ class SetupRuntimeCheck(unittest.TestCase):
             return probe
         finally:
             # The setup now waits on its first page; nothing here needs it any longer.
-            subprocess.run(["wineserver", "-k"], env=self.prefix.env, check=False)
+            self.prefix.end_programs()
             setup.wait(timeout=WAIT)
-            self.prefix.settle()
 
     def test_without_runtime_the_setup_says_so_first_with_a_link_that_opens(self):
         # What the system opens an address with: here, a command that writes it down.
@@ -135,7 +134,9 @@ class SetupRuntimeCheck(unittest.TestCase):
         for what, values, env, found in cases:
             with self.subTest(state=what):
                 self.set_registry(touched, values)
-                setup_says_missing = shows_runtime_page(self.first_dialog(env))
+                first_page = self.first_dialog(env)
+                self.assertEqual(first_page.returncode, 0, first_page.stdout)
+                setup_says_missing = shows_runtime_page(first_page)
                 self.assertEqual(self.program_finds_runtime(env), found, "the program")
                 self.assertEqual(not setup_says_missing, found, "the setup")
 

@@ -19,6 +19,7 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -75,8 +76,36 @@ def run_to_files(command, env):
         return subprocess.CompletedProcess(command, code, text(out), text(err))
 
 
+# Wine's own processes, which the prefix's server keeps running from one program to the next.
+WINE_SERVICES = {"services.exe", "explorer.exe", "winedevice.exe", "plugplay.exe", "svchost.exe",
+                 "rpcss.exe"}
+
+
+def programs_in(prefix_path):
+    """Process ids of the programs running in a Wine prefix, Wine's own services left out: each
+    runs as a process of its own whose environment names the prefix."""
+    marker = b"\0WINEPREFIX=" + os.fsencode(prefix_path) + b"\0"
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as file:
+                environment = b"\0" + file.read()
+            with open(f"/proc/{entry}/comm", encoding="utf-8", errors="replace") as file:
+                name = file.read().strip()
+        except OSError:
+            continue  # ended meanwhile, or not ours to read
+        if marker in environment and name not in WINE_SERVICES and \
+                not name.startswith("wineserver"):
+            found.append(int(entry))
+    return found
+
+
 class Prefix:
-    """A fresh Wine prefix and the programs run in it."""
+    """A fresh Wine prefix and the programs run in it. Its server stays up, with Wine's own
+    services, until the prefix is closed: a server that ends after each program costs a
+    shutdown and a start of every service per program."""
 
     def __init__(self, name):
         self.path = tempfile.mkdtemp(prefix=name + "-", dir=WORK_DIR)
@@ -88,6 +117,8 @@ class Prefix:
                         WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d")
         self.env.pop("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", None)
+        # Starts in the background and stays until killed.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT)
         self.wine(["wineboot", "-i"], program=None)
 
     def close(self):
@@ -105,7 +136,21 @@ class Prefix:
         return result
 
     def settle(self):
-        subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=WAIT)
+        """Waits until no program of the prefix runs any longer."""
+        deadline = time.monotonic() + WAIT
+        while programs_in(self.path):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"programs still running in {self.path} after {WAIT} s")
+            time.sleep(0.1)
+
+    def end_programs(self):
+        """Ends every program of the prefix at once, Wine's services left running."""
+        for pid in programs_in(self.path):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.settle()
 
     def start(self, args, env=None):
         return subprocess.Popen(["wine", *args], env=dict(self.env, **(env or {})),

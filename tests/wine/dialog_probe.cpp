@@ -59,6 +59,30 @@ bool page_shown(HWND wizard) {
     return false;
 }
 
+// A visible dialog with this caption; the setup's wizard pads its caption with a space on some
+// pages, which the user cannot see.
+HWND find_dialog(const std::wstring& caption) {
+    struct Search {
+        const std::wstring* caption;
+        HWND found;
+    } search{&caption, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* const wanted = reinterpret_cast<Search*>(data);
+            if (class_of(window) != L"#32770" || !IsWindowVisible(window))
+                return TRUE;
+            std::wstring text = text_of(window);
+            while (!text.empty() && text.back() == L' ')
+                text.pop_back();
+            if (text != *wanted->caption)
+                return TRUE;
+            wanted->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -66,11 +90,9 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring button = argc > 2 ? argv[2] : L"OK";
     HWND dialog = nullptr;
     for (int waited = 0; waited < 600 && dialog == nullptr; ++waited) {
-        dialog = FindWindowW(L"#32770", caption.c_str());
-        if (dialog == nullptr || !IsWindowVisible(dialog)) {
-            dialog = nullptr;
+        dialog = find_dialog(caption);
+        if (dialog == nullptr)
             Sleep(100);
-        }
     }
     if (dialog == nullptr) {
         std::printf("FAILED: no dialog captioned \"%s\" appeared\n", to_utf8(caption).c_str());
