@@ -132,6 +132,9 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const WebviewEnvironment& 
 #if defined(FENDREL_TEST_HOOKS)
     setup.trusted_certificate = trusted_test_certificate(*env.builtins);
     setup.notice_observer = [](std::string_view text) { write_test_log({{"notice", text}}); };
+    setup.failure_observer = [](std::string_view title) {
+        write_test_log({{"load_failure", title}});
+    };
 #endif
     return std::make_unique<window::gtk::WebkitFactory>(std::move(setup));
 }

@@ -27,7 +27,7 @@ base::Result<std::shared_ptr<HostedWebview>> WebkitFactory::create(const Webview
     }
     auto webview = WebkitWebview::create(*context_, request, std::move(handlers),
                                          custom_scheme_navigation_address(request.config.url),
-                                         setup_.notice_observer);
+                                         setup_.notice_observer, setup_.failure_observer);
     if (!webview)
         return std::unexpected(webview.error());
     return std::shared_ptr<HostedWebview>(std::move(*webview));

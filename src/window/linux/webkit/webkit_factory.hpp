@@ -7,6 +7,7 @@
 
 #include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/web_context.hpp"
+#include "window/linux/webkit/webkit_webview.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
 
@@ -24,6 +25,7 @@ struct WebkitFactorySetup {
     // A test build only.
     std::optional<WebContextSetup::TrustedCertificate> trusted_certificate;
     NoticeObserver notice_observer;
+    LoadFailureObserver failure_observer;
 };
 
 class WebkitFactory final : public WebviewFactory {

@@ -15,6 +15,8 @@
 #include "window/file_drag.hpp"
 #include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/web_context.hpp"
+#include "window/load_failure.hpp"
+#include "window/reconnect_retry.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
 
@@ -23,17 +25,20 @@
 // new windows, permission requests put to the user, developer tools off.
 namespace fendrel::window::gtk {
 
+// Hears the title of every page shown in place of one that could not be loaded; a test build's
+// observer, empty in the product.
+using LoadFailureObserver = std::function<void(std::string_view title)>;
+
 class WebkitWebview final : public HostedWebview,
                             public std::enable_shared_from_this<WebkitWebview> {
     struct Private {};
 
   public:
     // Creates the web view inside its host window and starts loading `address`.
-    static base::Result<std::shared_ptr<WebkitWebview>> create(WebContext& context,
-                                                               const WebviewRequest& request,
-                                                               WebviewHandlers handlers,
-                                                               const std::string& address,
-                                                               NoticeObserver notice_observer);
+    static base::Result<std::shared_ptr<WebkitWebview>> create(
+        WebContext& context, const WebviewRequest& request, WebviewHandlers handlers,
+        const std::string& address, NoticeObserver notice_observer,
+        LoadFailureObserver failure_observer);
 
     WebkitWebview(Private, std::string label, std::string window_label, WebviewHandlers handlers,
                   std::weak_ptr<WebviewHost> host);
@@ -93,6 +98,9 @@ class WebkitWebview final : public HostedWebview,
     static gboolean on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing_uri,
                                                    GTlsCertificate* certificate,
                                                    GTlsCertificateFlags errors, gpointer self);
+    // Puts the page that says why in place of the one at `failing_uri`, at its address.
+    void show_load_failure(const char* failing_uri, LoadFailure failure);
+    static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
     static gboolean on_key_before_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean on_key_after_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     // Carries out the browser command of the key, if it has one and the phase is its own.
@@ -117,6 +125,9 @@ class WebkitWebview final : public HostedWebview,
     // Files dragged in from other programs; the drop waiting for its data, if any.
     FileDrag drag_;
     bool drop_awaits_data_ = false;
+    // Whether the network's return tries a page that could not be loaded again.
+    ReconnectRetry reconnect_;
+    LoadFailureObserver failure_observer_;
     bool destroyed_ = false;
     // Last: disconnected before anything the handlers read goes.
     std::vector<platform::linux::SignalConnection> signals_;
