@@ -2,7 +2,8 @@
 # Builds the Linux shell with its test-only hooks, the raw-engine program and the desktop helper,
 # then runs the end-to-end test on a virtual screen with a window manager and prints the
 # figures, then the hostile pages, the browser's keyboard shortcuts, the find bar and the context
-# menu, a crashed page, an unreachable server, then the small screen with a panel.
+# menu, a crashed page, an unreachable server (and the network coming back), a second start
+# through a launcher, then the small screen with a panel.
 #   scripts/linux-e2e.sh [e2e.py options, e.g. --idle-seconds 60]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,5 +21,6 @@ tests/linux/on_xvfb.sh python3 tests/linux/keys.py --exe "$exe"
 tests/linux/on_xvfb.sh python3 tests/linux/find.py --exe "$exe"
 tests/linux/on_xvfb.sh python3 tests/linux/crash.py --exe "$exe"
 tests/linux/on_xvfb.sh python3 tests/linux/unreachable.py --exe "$exe"
+tests/linux/on_xvfb.sh python3 tests/linux/second_start.py --exe "$exe" --helper "$helper"
 FENDREL_SCREEN=1366x768x24 tests/linux/on_xvfb.sh \
     python3 tests/linux/hostile.py --small-screen --exe "$exe" --helper "$helper"

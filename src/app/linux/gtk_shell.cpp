@@ -4,6 +4,7 @@
 
 #include "app/linux/known_folders.hpp"
 #include "app/linux/product_icons.hpp"
+#include "app/linux/shell_application.hpp"
 #include "platform/linux/private_folder.hpp"
 #include "platform/linux/session_bus.hpp"
 #include "window/linux/native_window.hpp"
@@ -32,6 +33,7 @@ GtkShell::~GtkShell() {
 
 base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const BuiltIns> builtins,
                                                          ShellHooks hooks) {
+    platform::linux::OwnedString activation_token = take_activation_token();
     // Without a display there is nothing to show: a start-up failure, not the toolkit's own exit.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
@@ -44,8 +46,8 @@ base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const B
         g_set_application_name(builtins->settings.product_name->c_str());
 
     // The application object: one instance per identifier and session.
-    shell->application_ = platform::linux::GObjectRef<GtkApplication>::adopt(
-        gtk_application_new(builtins->settings.identifier.c_str(), instance_flags()));
+    shell->application_ = make_shell_application(builtins->settings.identifier, instance_flags(),
+                                                 std::move(activation_token));
     if (!shell->application_)
         return std::unexpected(base::Error("the application object could not be created"));
     shell->activate_ = platform::linux::connect_signal(shell->application_.get(), "activate",
@@ -82,7 +84,10 @@ base::Result<int> GtkShell::run(std::function<base::Result<void>()> ready) {
 void GtkShell::on_activate(GApplication*, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     if (shell->started_) {
-        // A second start of the program: its window comes forward instead.
+        // A second start of the program: its window comes forward instead. The toolkit has taken
+        // that start's startup id from the activation (on X11 with the time of the launch),
+        // raises the window with it, and tells the launcher the start is complete once this
+        // returns.
         for (const auto& window : shell->windows_->all())
             window->present();
         return;

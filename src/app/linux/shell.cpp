@@ -139,6 +139,9 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const WebviewEnvironment& 
     setup.observers.menu = [](const std::vector<std::string>& items) {
         write_test_log({{"menu", items}});
     };
+    setup.observers.load_failure = [](std::string_view title) {
+        write_test_log({{"load_failure", title}});
+    };
 #endif
     return std::make_unique<window::gtk::WebkitFactory>(std::move(setup));
 }

@@ -2,8 +2,14 @@
 //   desktop_helper drag-source FILE...   a small window, kept above the others at the top left,
 //                                        from which a drag carries FILE... as a URI list;
 //   desktop_helper panel HEIGHT          a dock along the bottom edge of the screen that
-//                                        reserves HEIGHT pixels, as a desktop's panel does.
-// Each prints "ready" once its window is shown and runs until it is killed.
+//                                        reserves HEIGHT pixels, as a desktop's panel does;
+//   desktop_helper window TITLE          a plain window of another program, which the test can
+//                                        make the active one;
+//   desktop_helper startup-watch         a launcher's view of startup notification: prints each
+//                                        message sent to the root window (e.g. `remove: ID="..."`)
+//                                        as one line.
+// Each prints "ready" once its window is shown (the watch: once it listens) and runs until it is
+// killed.
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -94,6 +100,57 @@ static int panel(int height) {
     return 0;
 }
 
+static int plain_window(const char* title) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+    g_signal_connect(window, "map-event", G_CALLBACK(report_ready), NULL);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
+
+// Startup notification messages go to the root window in pieces of 20 bytes, the first of type
+// _NET_STARTUP_INFO_BEGIN, the rest _NET_STARTUP_INFO, until a NUL; pieces of different senders
+// are told apart by the window each names.
+static int startup_watch(void) {
+    Display* display = XOpenDisplay(NULL);
+    if (display == NULL) {
+        fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, PropertyChangeMask);
+    XSync(display, False);
+    printf("ready\n");
+    fflush(stdout);
+    GHashTable* pending = g_hash_table_new_full(NULL, NULL, NULL, (GDestroyNotify)g_free);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage || event.xclient.format != 8 ||
+            (event.xclient.message_type != begin && event.xclient.message_type != more)) {
+            continue;
+        }
+        const gpointer sender = GSIZE_TO_POINTER(event.xclient.window);
+        const char* old = g_hash_table_lookup(pending, sender);
+        const char* piece = event.xclient.data.b;
+        const size_t length = strnlen(piece, 20);
+        gchar* text = g_strdup_printf(
+            "%s%.*s", event.xclient.message_type == begin || !old ? "" : old, (int)length, piece);
+        if (length < 20) {
+            printf("%s\n", text);
+            fflush(stdout);
+            g_free(text);
+            g_hash_table_remove(pending, sender);
+        } else {
+            g_hash_table_insert(pending, sender, text);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     if (argc >= 3 && strcmp(argv[1], "drag-source") == 0) {
@@ -102,6 +159,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "panel") == 0) {
         return panel(atoi(argv[2]));
     }
-    fprintf(stderr, "usage: desktop_helper drag-source FILE... | panel HEIGHT\n");
+    if (argc == 3 && strcmp(argv[1], "window") == 0) {
+        return plain_window(argv[2]);
+    }
+    if (argc == 2 && strcmp(argv[1], "startup-watch") == 0) {
+        return startup_watch();
+    }
+    fprintf(stderr,
+            "usage: desktop_helper drag-source FILE... | panel HEIGHT | window TITLE | "
+            "startup-watch\n");
     return 2;
 }

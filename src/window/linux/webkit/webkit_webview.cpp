@@ -137,13 +137,6 @@ std::optional<LoadFailure> network_failure(const GError* error) {
     return std::nullopt;
 }
 
-// The page that stands in for one that could not be loaded, at its address, so that its button
-// tries that address again.
-void show_load_failure(WebKitWebView* view, const char* failing_uri, LoadFailure failure) {
-    const std::string page = load_failure_page(pages::load_failed_html(), failure);
-    webkit_web_view_load_alternate_html(view, page.c_str(), failing_uri, failing_uri);
-}
-
 // The serialised origin of the page, for naming the site in a question to the user.
 std::string site_of(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -185,6 +178,7 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
                      content, "settings", settings.get(), nullptr)));
     g_object_set_data(G_OBJECT(webview->view_.get()), kSelfKey, webview.get());
+    webview->failure_observer_ = std::move(observers.load_failure);
     webview->connect_signals();
 
     // The view fills the window; the find bar lies over its top edge, notices over its bottom.
@@ -253,6 +247,9 @@ void WebkitWebview::connect_signals() {
     connect("load-failed", &on_load_failed);
     connect("load-failed-with-tls-errors", &on_load_failed_with_tls_errors);
     connect("context-menu", &on_context_menu);
+    // The system's network monitor outlives every view: the connection ends with this one.
+    signals_.push_back(platform::linux::connect_signal(
+        g_network_monitor_get_default(), "network-changed", &on_network_changed, this));
     // Before and after the engine's own handler, which hands every key to the page first: a key
     // the page leaves unhandled comes round again and reaches the second.
     connect("key-press-event", &on_key_before_page);
@@ -273,22 +270,42 @@ void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
     webkit_web_view_load_alternate_html(view, notice.c_str(), address.c_str(), address.c_str());
 }
 
-gboolean WebkitWebview::on_load_failed(WebKitWebView* view, WebKitLoadEvent,
-                                       const char* failing_uri, GError* error, gpointer) {
+gboolean WebkitWebview::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri,
+                                       GError* error, gpointer self) {
     const std::optional<LoadFailure> failure = network_failure(error);
     if (!failure || failing_uri == nullptr)
         return FALSE;
-    show_load_failure(view, failing_uri, *failure);
+    static_cast<WebkitWebview*>(self)->show_load_failure(failing_uri, *failure);
     return TRUE;
 }
 
-gboolean WebkitWebview::on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing_uri,
+gboolean WebkitWebview::on_load_failed_with_tls_errors(WebKitWebView*, const char* failing_uri,
                                                        GTlsCertificate*, GTlsCertificateFlags,
-                                                       gpointer) {
+                                                       gpointer self) {
     if (failing_uri == nullptr)
         return FALSE;
-    show_load_failure(view, failing_uri, LoadFailure::certificate_refused);
+    static_cast<WebkitWebview*>(self)->show_load_failure(failing_uri,
+                                                         LoadFailure::certificate_refused);
     return TRUE;
+}
+
+// The page that stands in for one that could not be loaded is at its address, so that its
+// button tries that address again.
+void WebkitWebview::show_load_failure(const char* failing_uri, LoadFailure failure) {
+    reconnect_.failure_shown(failing_uri, failure);
+    if (failure_observer_)
+        failure_observer_(load_failure_words(failure).title);
+    const std::string page = load_failure_page(pages::load_failed_html(), failure);
+    webkit_web_view_load_alternate_html(view_.get(), page.c_str(), failing_uri, failing_uri);
+}
+
+void WebkitWebview::on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {
+    auto* webview = static_cast<WebkitWebview*>(self);
+    if (webview->destroyed_)
+        return;
+    if (const std::optional<std::string> address =
+            webview->reconnect_.network_changed(available != FALSE))
+        webkit_web_view_load_uri(webview->view_.get(), address->c_str());
 }
 
 gboolean WebkitWebview::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self) {
@@ -471,9 +488,11 @@ gboolean WebkitWebview::on_permission(WebKitWebView* view, WebKitPermissionReque
 
 void WebkitWebview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_STARTED)
+        webview->reconnect_.load_started(uri != nullptr ? uri : "");
     if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED)
         return;
-    const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
         // From here the view's address is the document's own, until the next load starts.
         const auto committed = base::Url::parse(uri != nullptr ? uri : "");

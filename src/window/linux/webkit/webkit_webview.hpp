@@ -18,6 +18,8 @@
 #include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/view_observers.hpp"
 #include "window/linux/webkit/web_context.hpp"
+#include "window/load_failure.hpp"
+#include "window/reconnect_retry.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
 
@@ -97,6 +99,9 @@ class WebkitWebview final : public HostedWebview,
     static gboolean on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing_uri,
                                                    GTlsCertificate* certificate,
                                                    GTlsCertificateFlags errors, gpointer self);
+    // Puts the page that says why in place of the one at `failing_uri`, at its address.
+    void show_load_failure(const char* failing_uri, LoadFailure failure);
+    static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
     static gboolean on_key_before_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean on_key_after_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
     // Carries out the browser command of the key, if it has one and the phase is its own.
@@ -126,6 +131,9 @@ class WebkitWebview final : public HostedWebview,
     // Files dragged in from other programs; the drop waiting for its data, if any.
     FileDrag drag_;
     bool drop_awaits_data_ = false;
+    // Whether the network's return tries a page that could not be loaded again.
+    ReconnectRetry reconnect_;
+    LoadFailureObserver failure_observer_;
     bool destroyed_ = false;
     // Last: disconnected before anything the handlers read goes.
     std::vector<platform::linux::SignalConnection> signals_;
