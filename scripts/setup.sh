@@ -17,6 +17,7 @@ packages=(
     bubblewrap xdg-dbus-proxy                 # the engine's sandbox for web processes
     openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
     xsettingsd                                # the desktop's theme without a portal, in its tests
+    sway                                      # its tests on a headless Wayland desktop (swaymsg)
     dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
 )
 

@@ -188,11 +188,13 @@ def check_window_x11(checks, program, server, timeout, scale=1):
                            f"(got {width}x{height})")
     area_x, area_y, area_width, area_height = x11.root_work_area()
     left, right, top, bottom = window.frame_extents()
-    # Centred with or without the frame: both lie within the frame's extent of the middle.
-    dx = (x + width / 2) - (area_x + area_width / 2)
-    dy = (y + height / 2) - (area_y + area_height / 2)
-    checks.check(abs(dx) <= max(left, right) + 1 and abs(dy) <= top + bottom + 1,
-                 f"the restored window is centred on the work area (off by {dx:+.0f}, {dy:+.0f})")
+    # The framed window less its bottom border is centred; positions are whole logical pixels,
+    # so each half of the difference may be off by one of them.
+    dx = (x - left + (left + width + right) / 2) - (area_x + area_width / 2)
+    dy = (y - top + (top + height) / 2) - (area_y + area_height / 2)
+    checks.check(abs(dx) <= scale + 0.5 and abs(dy) <= scale + 0.5,
+                 f"the restored window is centred on the work area (off by {dx:+.1f}, {dy:+.1f}; "
+                 f"frame {left}, {right}, {top}, {bottom})")
 
     window.request_size(300, 200)
     shrunk = _settles(lambda: window.geometry()[2:] == minimum_size, timeout)

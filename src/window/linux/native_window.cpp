@@ -133,8 +133,9 @@ void NativeWindow::place(const WindowConfig& config) {
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
     // The frame's top-left, so that the framed window (less its bottom border) is centred; the
-    // window manager keeps it as the restored place of the maximised window.
-    if (placement.position)
+    // window manager keeps it as the restored place of the maximised window. Elsewhere the
+    // compositor chooses the place.
+    if (placement.position && window_manager_takes_positions(GTK_WIDGET(window_)))
         gtk_window_move(window_, static_cast<int>(std::lround(placement.position->x)),
                         static_cast<int>(std::lround(placement.position->y)));
 }
