@@ -6,8 +6,9 @@ granted command and a sample of others over both carriers and reports what it go
 checks the answers, that a wrong invoke key gets none and that the key never shows in the
 server's log or the program's output; that a cookie and a stored item survive a close through the
 window manager and a restart; that new-window attempts open nothing; and, on X11 or a Wayland
-desktop (sway), the window as another client or the compositor sees it, at the scale given. It then prints the round trips, start-up, idle wake-ups and memory
-figures, next to the same page's figures in the raw-engine program when one is given.
+desktop (sway), the window as another client or the compositor sees it, at the scale given. It
+then prints the round trips, start-up, idle wake-ups and memory figures, next to the same page's
+figures in the raw-engine program when one is given.
 
   e2e.py --exe build/linux-e2e/fendrel [--raw-engine build/.../raw_engine]
   e2e.py --exe build/linux-e2e/fendrel --windowing wayland --scale 2 --one-start
@@ -227,9 +228,10 @@ def committed_size(program):
 
 
 def check_window_wayland(checks, program, timeout, scale=1):
-    """The window as the compositor sees it, in logical pixels at any scale. Sway tiles windows:
-    alone on its workspace the window covers it and is told it is maximised (GTK 3's xdg-shell has
-    no tiled states); taken out of the tiling it takes the size it asked for."""
+    """The window as the compositor sees it, in logical pixels at any scale. Sway tiles windows
+    and ignores a request to maximise: alone on its workspace a resizable window covers it (and,
+    as GTK 3 speaks the first xdg-shell, which has no tiled states, is told it is maximised);
+    taken out of the tiling it takes the size it asked for."""
     import wayland_window as wl
     ids = wl.wait_until(lambda: wl.program_windows(program.pid), timeout, "the program's window")
     checks.expect(len(ids), 1, "the program shows one top-level window")
@@ -245,8 +247,9 @@ def check_window_wayland(checks, program, timeout, scale=1):
     checks.check(asked_maximised_before_showing(program.output()),
                  "the window asks to be maximised before it first shows")
     checks.check(_settles(window.fills_workspace, timeout), "it covers the whole workspace")
-    checks.expect(last_request(program.output(), r"wl_surface@\d+\.set_buffer_scale"), (scale,),
-                  "it draws at the output's scale (its buffers' scale)")
+    # A surface that never sets its buffers' scale has them at 1.
+    buffer_scale = last_request(program.output(), r"wl_surface@\d+\.set_buffer_scale") or (1,)
+    checks.expect(buffer_scale, (scale,), "it draws at the output's scale (its buffers' scale)")
 
     # Sizes as both sides see them: sway's layout, and what the window then commits.
     window.float()
