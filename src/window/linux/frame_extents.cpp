@@ -32,16 +32,6 @@ bool read_extents(Display* display, ::Window window, Atom property, FrameExtents
     return found;
 }
 
-// The window manager counts the X server's pixels; the toolkit counts logical ones, the scale
-// factor of them to a side. Rounded up, so that the frame is never under-counted.
-FrameExtents in_logical_pixels(const FrameExtents& extents, int scale) {
-    if (scale <= 1)
-        return extents;
-    const auto logical = [scale](int length) { return (length + scale - 1) / scale; };
-    return {logical(extents.left), logical(extents.right), logical(extents.top),
-            logical(extents.bottom)};
-}
-
 }  // namespace
 
 bool window_manager_takes_positions(GtkWidget* widget) {
@@ -74,7 +64,7 @@ FrameExtents frame_extents_before_mapping(GtkWindow* window) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         XSync(display, False);
         if (read_extents(display, xid, property, extents))
-            return in_logical_pixels(extents, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+            return extents;
         g_usleep(kPauseMicroseconds);
     }
     return {};

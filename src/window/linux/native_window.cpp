@@ -111,7 +111,9 @@ void NativeWindow::place(const WindowConfig& config) {
         // The frame is known before sizing, so that the framed window fits the work area.
         if (config.decorations) {
             const FrameExtents frame = frame_extents_before_mapping(window_);
-            allowance = {frame.left + frame.right, frame.top, frame.bottom};
+            allowance =
+                frame_allowance_from_extents({frame.left, frame.top, frame.right, frame.bottom},
+                                             gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
         }
     }
     const InitialPlacement placement = initial_placement(config, placement_monitor, allowance);
