@@ -18,6 +18,7 @@ packages=(
     openbox xdotool wmctrl dbus openssl       # its tests: window manager, window checks, certificates
     xsettingsd                                # the desktop's theme without a portal, in its tests
     iproute2                                  # a network that goes away and comes back, in its tests
+    sway                                      # its tests on a headless Wayland desktop (swaymsg)
     dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
 )
 

@@ -69,6 +69,15 @@ FrameAllowance frame_allowance(const Edges& adjusted_empty_rect) {
             adjusted_empty_rect.bottom};
 }
 
+FrameAllowance frame_allowance_from_extents(const Edges& device_widths, int scale) {
+    const std::int32_t divisor = std::max(scale, 1);
+    const auto logical = [divisor](std::int32_t device) {
+        return device <= 0 ? 0 : (device + divisor - 1) / divisor;
+    };
+    return {logical(device_widths.left + device_widths.right), logical(device_widths.top),
+            logical(device_widths.bottom)};
+}
+
 LogicalSize limited_inner_size(const window::WindowConfig& config) {
     auto limit = [](double value, std::optional<double> min, std::optional<double> max) {
         if (min) {

@@ -59,6 +59,11 @@ PhysicalPosition to_physical_position(window::LogicalPosition logical, double sc
 // The allowance from the frame rectangle the system gives for an empty client rectangle.
 FrameAllowance frame_allowance(const Edges& adjusted_empty_rect);
 
+// The allowance, in logical pixels, of a frame whose borders a window manager gives as widths in
+// device pixels (an X11 frame's extents) while the toolkit draws at a whole-number scale; rounded
+// up, so that the frame is never under-counted. A scale below 1 counts as 1.
+FrameAllowance frame_allowance_from_extents(const Edges& device_widths, int scale);
+
 // The entry's inner size in logical pixels, limited by its minimum and maximum.
 LogicalSize limited_inner_size(const window::WindowConfig& config);
 

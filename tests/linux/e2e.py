@@ -5,11 +5,13 @@ The program under test loads /login from a local HTTPS server; the page asks the
 granted command and a sample of others over both carriers and reports what it got. The harness
 checks the answers, that a wrong invoke key gets none and that the key never shows in the
 server's log or the program's output; that a cookie and a stored item survive a close through the
-window manager and a restart; that new-window attempts open nothing; and, on X11, the window as
-another client sees it. It then prints the round trips, start-up, idle wake-ups and memory
-figures, next to the same page's figures in the raw-engine program when one is given.
+window manager and a restart; that new-window attempts open nothing; and, on X11 or a Wayland
+desktop (sway), the window as another client or the compositor sees it, at the scale given. It
+then prints the round trips, start-up, idle wake-ups and memory figures, next to the same page's
+figures in the raw-engine program when one is given.
 
   e2e.py --exe build/linux-e2e/fendrel [--raw-engine build/.../raw_engine]
+  e2e.py --exe build/linux-e2e/fendrel --windowing wayland --scale 2 --one-start
   e2e.py --exe fendrel.exe --start-url built-in --port 8443 --windowing win32 \
          --trust-command "certutil -addstore -f Root {cert}"
 """
@@ -17,6 +19,7 @@ import argparse
 import json
 import os
 import pathlib
+import re
 import shlex
 import subprocess
 import sys
@@ -25,7 +28,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import page_calls  # noqa: E402
-from harness import Checks, user_environment  # noqa: E402
+from harness import Checks, user_environment, wait_until  # noqa: E402
 from test_server import POPUP_PATHS, TestServer  # noqa: E402
 
 REPORT_TIMEOUT = 120
@@ -152,8 +155,15 @@ def check_wrong_key(checks, report):
                  "requests with the right key sent after them are answered")
 
 
-def check_window_x11(checks, program, server, timeout):
+def device(size, scale):
+    return tuple(round(length * scale) for length in size)
+
+
+def check_window_x11(checks, program, server, timeout, scale=1):
+    """The window as another X client sees it; sizes are the X server's pixels, the logical ones
+    times the scale factor."""
     import x11_window as x11
+    restored_size, minimum_size = device(RESTORED_SIZE, scale), device(MINIMUM_SIZE, scale)
     windows = x11.wait_until(lambda: x11.managed_windows(program.pid), timeout,
                              "the program's window")
     checks.expect(len(windows), 1, "the program shows one top-level window")
@@ -163,7 +173,7 @@ def check_window_x11(checks, program, server, timeout):
     checks.check(ICON_SIZES <= sizes,
                  f"the icon comes in every size of the product icon (has {sorted(sizes)})")
     checks.check(_settles(lambda: window.maximized(), timeout), "the window starts maximised")
-    checks.expect(window.min_size_hint(), MINIMUM_SIZE, "the minimum size hint")
+    checks.expect(window.min_size_hint(), minimum_size, "the minimum size hint")
 
     # A user's click on a link that asks for a new window; its handler tries window.open too.
     mark = server.mark()
@@ -173,31 +183,92 @@ def check_window_x11(checks, program, server, timeout):
 
     window.restore()
     restored = _settles(lambda: not window.maximized() and
-                        window.geometry()[2:] == RESTORED_SIZE, timeout)
+                        window.geometry()[2:] == restored_size, timeout)
     x, y, width, height = window.geometry()
-    checks.check(restored, f"restoring gives a {RESTORED_SIZE[0]}x{RESTORED_SIZE[1]} client area "
+    checks.check(restored, f"restoring gives a {restored_size[0]}x{restored_size[1]} client area "
                            f"(got {width}x{height})")
     area_x, area_y, area_width, area_height = x11.root_work_area()
     left, right, top, bottom = window.frame_extents()
-    # Centred with or without the frame: both lie within the frame's extent of the middle.
-    dx = (x + width / 2) - (area_x + area_width / 2)
-    dy = (y + height / 2) - (area_y + area_height / 2)
-    checks.check(abs(dx) <= max(left, right) + 1 and abs(dy) <= top + bottom + 1,
-                 f"the restored window is centred on the work area (off by {dx:+.0f}, {dy:+.0f})")
+    # The framed window less its bottom border is centred; positions are whole logical pixels,
+    # so each half of the difference may be off by one of them.
+    dx = (x - left + (left + width + right) / 2) - (area_x + area_width / 2)
+    dy = (y - top + (top + height) / 2) - (area_y + area_height / 2)
+    checks.check(abs(dx) <= scale + 0.5 and abs(dy) <= scale + 0.5,
+                 f"the restored window is centred on the work area (off by {dx:+.1f}, {dy:+.1f}; "
+                 f"frame {left}, {right}, {top}, {bottom})")
 
     window.request_size(300, 200)
-    shrunk = _settles(lambda: window.geometry()[2:] == MINIMUM_SIZE, timeout)
-    checks.check(shrunk, f"a smaller size stops at the minimum {MINIMUM_SIZE[0]}x"
-                         f"{MINIMUM_SIZE[1]} (got {'x'.join(map(str, window.geometry()[2:]))})")
+    shrunk = _settles(lambda: window.geometry()[2:] == minimum_size, timeout)
+    checks.check(shrunk, f"a smaller size stops at the minimum {minimum_size[0]}x"
+                         f"{minimum_size[1]} (got {'x'.join(map(str, window.geometry()[2:]))})")
     checks.expect(len(x11.managed_windows(program.pid)), 1,
                   "no other window was opened meanwhile")
     return window
 
 
+def asked_maximised_before_showing(output):
+    """Whether the protocol log (WAYLAND_DEBUG) has the window ask for the maximised state before
+    its first buffer, so that it never shows at another size first."""
+    asked = re.search(r"-> xdg_toplevel@\d+\.set_maximized\(\)", output)
+    shown = re.search(r"-> wl_surface@\d+\.attach\(", output)
+    return asked is not None and (shown is None or asked.start() < shown.start())
+
+
+def last_request(output, pattern):
+    """The arguments of the program's last protocol request of this form, as numbers."""
+    found = re.findall(rf"-> {pattern}\(([-\d, ]*)\)", output)
+    return tuple(int(v) for v in found[-1].split(",")) if found else None
+
+
+def committed_size(program):
+    """The logical size the window last gave its contents (xdg_surface.set_window_geometry): the
+    client's own answer to the compositor's sizes, where a minimum size is kept."""
+    geometry = last_request(program.output(), r"xdg_surface@\d+\.set_window_geometry")
+    return geometry[2:] if geometry else None
+
+
+def check_window_wayland(checks, program, timeout, scale=1):
+    """The window as the compositor sees it, in logical pixels at any scale. Sway tiles windows
+    and ignores a request to maximise: alone on its workspace a resizable window covers it (and,
+    as GTK 3 speaks the first xdg-shell, which has no tiled states, is told it is maximised);
+    taken out of the tiling it takes the size it asked for."""
+    import wayland_window as wl
+    ids = wl.wait_until(lambda: wl.program_windows(program.pid), timeout, "the program's window")
+    checks.expect(len(ids), 1, "the program shows one top-level window")
+    window = wl.Window(ids[0])
+    environment = pathlib.Path(f"/proc/{program.pid}/environ").read_bytes().split(b"\0")
+    checks.check(not any(v.startswith(b"DISPLAY=") for v in environment) and
+                 window.shell() == "xdg_shell",
+                 f"it is a native Wayland window, with no X display to fall back to "
+                 f"({window.shell()})")
+    name, output_scale, _ = wl.output()
+    checks.expect(output_scale, scale, f"the compositor's output {name} is at the scale given")
+    checks.expect(window.title(), TITLE, "the caption")
+    checks.check(asked_maximised_before_showing(program.output()),
+                 "the window asks to be maximised before it first shows")
+    checks.check(_settles(window.fills_workspace, timeout), "it covers the whole workspace")
+    # A surface that never sets its buffers' scale has them at 1.
+    buffer_scale = last_request(program.output(), r"wl_surface@\d+\.set_buffer_scale") or (1,)
+    checks.expect(buffer_scale, (scale,), "it draws at the output's scale (its buffers' scale)")
+
+    # Sizes as both sides see them: sway's layout, and what the window then commits.
+    window.float()
+    restored = _settles(lambda: window.floating() and window.size() == RESTORED_SIZE and
+                        committed_size(program) == RESTORED_SIZE, timeout)
+    checks.check(restored, f"out of the tiling it has a {RESTORED_SIZE[0]}x{RESTORED_SIZE[1]} "
+                           f"client area (sway {window.size()}, window {committed_size(program)})")
+    # Sway passes any size on; the window keeps its minimum in what it commits.
+    window.request_size(300, 200)
+    shrunk = _settles(lambda: committed_size(program) == MINIMUM_SIZE, timeout)
+    checks.check(shrunk, f"a smaller size stops at the minimum {MINIMUM_SIZE[0]}x"
+                         f"{MINIMUM_SIZE[1]} (got {committed_size(program)})")
+    checks.expect(len(wl.program_windows(program.pid)), 1, "no other window was opened meanwhile")
+    return window
+
+
 def _settles(condition, timeout):
-    import x11_window as x11
     try:
-        return bool(x11.wait_until(condition, timeout, "the window's state"))
+        return bool(wait_until(condition, timeout, "the window's state"))
     except AssertionError:
         return False
 
@@ -248,6 +319,13 @@ def find_and_close(args, program, window=None):
                                  "the program's window")
             window = x11.Window(ids[0])
         window.close()
+    elif args.windowing == "wayland":
+        import wayland_window as wl
+        if window is None:
+            ids = wl.wait_until(lambda: wl.program_windows(program.pid), args.timeout,
+                                "the program's window")
+            window = wl.Window(ids[0])
+        window.close()
     elif args.windowing == "win32":
         close_win32(args.timeout)
     else:
@@ -265,6 +343,9 @@ def start(args, server, data_home, directory, name, *, raw=False):
         if args.start_url == "env":
             env.update(FENDREL_TEST_START_URL=server.login_url,
                        FENDREL_TEST_TRUST_CERT=str(server.cert))
+        if args.windowing == "wayland":
+            # The client's side of the protocol, for what the window asked the compositor.
+            env["WAYLAND_DEBUG"] = "client"
     return Program(command, env, directory, name)
 
 
@@ -296,7 +377,10 @@ def page_run(args, checks, server, program, *, first_run):
     check_calls(checks, checks_calls["results"])
     check_wrong_key(checks, wait("wrong-key"))
     figures["benchmark"] = wait("benchmark")
-    wait("done")
+    done = wait("done")
+    if args.scale is not None:
+        checks.expect(done.get("devicePixelRatio"), args.scale,
+                      "the page renders at the scale factor (window.devicePixelRatio)")
     return key, figures
 
 
@@ -304,7 +388,8 @@ def run_shell(args, checks, server, data_home, directory):
     figures = {}
     keys = []
     programs = []
-    for run, first_run in (("first start", True), ("second start", False)):
+    runs = (("first start", True), ("second start", False))
+    for run, first_run in runs[:1] if args.one_start else runs:
         print(f"\n{run}", flush=True)
         server.mark_at_start = server.mark()
         program = start(args, server, data_home, directory, run.replace(" ", "-"))
@@ -314,9 +399,12 @@ def run_shell(args, checks, server, data_home, directory):
             keys.append(key)
             window = None
             if first_run and args.windowing == "x11":
-                window = check_window_x11(checks, program, server, args.timeout)
+                window = check_window_x11(checks, program, server, args.timeout,
+                                          args.scale or 1)
+            if first_run and args.windowing == "wayland":
+                window = check_window_wayland(checks, program, args.timeout, args.scale or 1)
             # Windows lets a second copy run alongside by design; the check is for Linux.
-            if first_run and args.windowing == "x11":
+            if first_run and args.windowing == "x11" and not args.one_start:
                 programs.append(check_second_start(args, checks, server, data_home, directory,
                                                    program))
             if not first_run:
@@ -405,8 +493,15 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--trust-command", default="",
                         help="run before the first start, {cert} replaced by the certificate")
-    parser.add_argument("--windowing", choices=("x11", "win32", "none"),
-                        default="x11" if os.environ.get("DISPLAY") else "none")
+    parser.add_argument("--windowing", choices=("x11", "wayland", "win32", "none"),
+                        default="x11" if os.environ.get("DISPLAY") else
+                        "wayland" if os.environ.get("WAYLAND_DISPLAY") else "none")
+    parser.add_argument("--scale", type=float,
+                        help="the desktop's scale factor: the page's devicePixelRatio, and the "
+                             "X window's sizes in the X server's pixels")
+    parser.add_argument("--one-start", action="store_true",
+                        help="one start only, with the page's and the window's checks and the "
+                             "close: no restart, second copy or figures")
     parser.add_argument("--raw-engine", help="the raw-engine program, for its figures")
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--rounds", type=int, default=200, help="round trips per block")

@@ -42,9 +42,14 @@ def main():
         env = user_environment(temp, no_bus, HOME=temp)
 
         no_display = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        expect_failure("no display", subprocess.run([executable], env=no_display,
-                                                    capture_output=True, timeout=WAIT),
-                       ("main", "Fendrel failed to start: cannot open the display"))
+        # The report names the desktop it could not reach.
+        for name, extra, text in (
+                ("no display", {}, "cannot open the display"),
+                ("no Wayland desktop", {"WAYLAND_DISPLAY": "fendrel-none"},
+                 "cannot open the display WAYLAND_DISPLAY=fendrel-none")):
+            expect_failure(name, subprocess.run([executable], env=dict(no_display, **extra),
+                                                capture_output=True, timeout=WAIT),
+                           ("main", f"Fendrel failed to start: {text}"))
         failing = subprocess.run([failing_settings], env=env, capture_output=True, timeout=WAIT)
         # The settings thread reports; the main thread adds one plain line, no second report.
         expect_failure("failing settings", failing, ("settings", "settings refused for the test"))

@@ -35,10 +35,13 @@ base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const B
                                                          ShellHooks hooks) {
     platform::linux::OwnedString activation_token = take_activation_token();
     // Without a display there is nothing to show: a start-up failure, not the toolkit's own exit.
+    // The toolkit tries the Wayland desktop first, then X11: both are named.
     if (!gtk_init_check(nullptr, nullptr)) {
-        const char* display = g_getenv("DISPLAY");
-        return std::unexpected(base::Error(std::string("cannot open the display") +
-                                           (display != nullptr ? std::string(" ") + display : "")));
+        std::string message = "cannot open the display";
+        for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+            if (const char* value = g_getenv(name))
+                message += std::string(" ") + name + "=" + value;
+        return std::unexpected(base::Error(message));
     }
     auto shell = std::make_unique<GtkShell>(Private{}, builtins, std::move(hooks));
     // The name the desktop shows for the program, in its dialogs and notifications.

@@ -34,6 +34,10 @@ bool read_extents(Display* display, ::Window window, Atom property, FrameExtents
 
 }  // namespace
 
+bool window_manager_takes_positions(GtkWidget* widget) {
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
+}
+
 FrameExtents frame_extents_before_mapping(GtkWindow* window) {
     FrameExtents extents;
     GdkDisplay* gdk_display = gtk_widget_get_display(GTK_WIDGET(window));

@@ -111,7 +111,9 @@ void NativeWindow::place(const WindowConfig& config) {
         // The frame is known before sizing, so that the framed window fits the work area.
         if (config.decorations) {
             const FrameExtents frame = frame_extents_before_mapping(window_);
-            allowance = {frame.left + frame.right, frame.top, frame.bottom};
+            allowance =
+                frame_allowance_from_extents({frame.left, frame.top, frame.right, frame.bottom},
+                                             gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
         }
     }
     const InitialPlacement placement = initial_placement(config, placement_monitor, allowance);
@@ -133,8 +135,9 @@ void NativeWindow::place(const WindowConfig& config) {
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
     // The frame's top-left, so that the framed window (less its bottom border) is centred; the
-    // window manager keeps it as the restored place of the maximised window.
-    if (placement.position)
+    // window manager keeps it as the restored place of the maximised window. Elsewhere the
+    // compositor chooses the place.
+    if (placement.position && window_manager_takes_positions(GTK_WIDGET(window_)))
         gtk_window_move(window_, static_cast<int>(std::lround(placement.position->x)),
                         static_cast<int>(std::lround(placement.position->y)));
 }

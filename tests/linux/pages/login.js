@@ -242,7 +242,7 @@ async function main() {
     }
     await report('benchmark', await benchmark(key));
     document.getElementById('status').textContent = 'done';
-    await report('done', {});
+    await report('done', { devicePixelRatio: window.devicePixelRatio });
 }
 
 main().catch((error) => report('failed', { reason: String(error && error.stack ? error.stack : error) }));

@@ -82,6 +82,29 @@ TEST(FrameAllowance, CountsBothSidesButOnlyTheTopEdge) {
     EXPECT_EQ(frame_allowance({}), (FrameAllowance{0, 0, 0}));
 }
 
+TEST(FrameAllowance, FromDeviceExtentsAtTheToolkitsScale) {
+    struct Case {
+        Edges widths;  // left, top, right, bottom
+        int scale;
+        FrameAllowance expected;
+    };
+    const std::vector<Case> cases = {
+        {{1, 20, 1, 5}, 1, {2, 20, 5}},
+        // The window manager does not scale its frame: at 2 it is half as many logical pixels,
+        // the sides' sum rounded up once.
+        {{1, 20, 1, 5}, 2, {1, 10, 3}},
+        {{3, 21, 4, 1}, 2, {4, 11, 1}},
+        {{4, 60, 4, 4}, 3, {3, 20, 2}},
+        {{}, 2, {0, 0, 0}},
+        {{2, 30, 2, 2}, 0, {4, 30, 2}},
+        {{-1, -5, 0, -2}, 2, {0, 0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame_allowance_from_extents(c.widths, c.scale), c.expected)
+            << c.widths.left << "," << c.widths.top << "," << c.widths.right << ","
+            << c.widths.bottom << " at " << c.scale;
+}
+
 TEST(InnerSize, IsLimitedByMinimumThenMaximum) {
     window::WindowConfig config = main_entry();
     config.width = 900.0;
