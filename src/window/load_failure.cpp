@@ -16,8 +16,8 @@ LoadFailureWords load_failure_words(LoadFailure failure) {
     switch (failure) {
         case LoadFailure::offline:
             return {"You are offline",
-                    "This computer is not connected to a network. Connect it, then try "
-                    "again."};
+                    "This computer is not connected to a network. The page loads by itself "
+                    "once it is connected again."};
         case LoadFailure::server_not_found:
             return {"Server not found",
                     "The server's name could not be found. Check the network connection; if it "
