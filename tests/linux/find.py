@@ -13,16 +13,14 @@ which match is selected and which keys it gets.
   find.py --exe build/native/tests/smoke/fendrel_test_shell
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
 import argparse
-import http.server
-import json
 import pathlib
 import queue
 import subprocess
 import sys
 import tempfile
 
-from harness import (Checks, ShellLog, close_window, https_server, make_certificate, press,
-                     serve_in_background, start_test_shell, stop, wait_until, windows_named)
+from harness import (Checks, ShellLog, close_window, make_certificate, press, report_server,
+                     start_test_shell, stop, wait_until, windows_named)
 from x11_window import Window
 
 WAIT = 90  # seconds for anything the engine does
@@ -73,29 +71,7 @@ addEventListener('load', () => report('ready', {}));
 
 
 def start_server(cert, key, reports):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            if self.path not in ("/find", "/find?keep"):
-                self.send_error(404)
-                return
-            body = PAGE.encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.send_header("Cache-Control", "no-store")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-        def do_POST(self):
-            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-            self.send_response(204)
-            self.end_headers()
-            reports.put(json.loads(body))
-
-        def log_message(self, *args):
-            pass
-
-    return serve_in_background(https_server(Handler, cert, key))
+    return report_server(cert, key, reports, {"/find": PAGE, "/find?keep": PAGE})
 
 
 class Page:

@@ -69,6 +69,34 @@ def https_server(handler, cert, key, port=0):
     return server
 
 
+def report_server(cert, key, reports, pages, port=0):
+    """An HTTPS server, serving in the background, of fixed pages ({path: HTML text}, never
+    cached) that POST their reports as JSON to any path; each report goes to the queue."""
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            if self.path not in pages:
+                self.send_error(404)
+                return
+            body = pages[self.path].encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Cache-Control", "no-store")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+            self.send_response(204)
+            self.end_headers()
+            reports.put(json.loads(body))
+
+        def log_message(self, *args):
+            pass
+
+    return serve_in_background(https_server(Handler, cert, key, port))
+
+
 def serve_in_background(server):
     """Serves on a thread of its own until server.shutdown()."""
     threading.Thread(target=server.serve_forever, daemon=True).start()

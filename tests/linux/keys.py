@@ -6,15 +6,13 @@ Ctrl+R reload, Ctrl+P opens the print dialog; a key the page handles itself stay
   keys.py --exe build/native/tests/smoke/fendrel_test_shell
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
 import argparse
-import http.server
-import json
 import pathlib
 import queue
 import sys
 import tempfile
 
-from harness import (Checks, close_window, https_server, make_certificate, press,
-                     serve_in_background, start_test_shell, stop, wait_until, windows_named)
+from harness import (Checks, close_window, make_certificate, press, report_server,
+                     start_test_shell, stop, wait_until, windows_named)
 
 WAIT = 90  # seconds for anything the engine does
 
@@ -44,30 +42,8 @@ addEventListener('keydown', (event) => {{
 
 
 def start_server(cert, key, reports, port=0):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            name = {"/first": "first", "/second": "second"}.get(self.path)
-            if name is None:
-                self.send_error(404)
-                return
-            body = PAGE.format(name=name).encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.send_header("Cache-Control", "no-store")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-        def do_POST(self):
-            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-            self.send_response(204)
-            self.end_headers()
-            reports.put(json.loads(body))
-
-        def log_message(self, *args):
-            pass
-
-    return serve_in_background(https_server(Handler, cert, key, port))
+    pages = {f"/{name}": PAGE.format(name=name) for name in ("first", "second")}
+    return report_server(cert, key, reports, pages, port)
 
 
 def main():
