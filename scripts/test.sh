@@ -5,9 +5,10 @@
 # fuzz target. Installs what is missing first; a second run rebuilds only what changed.
 #
 # Many steps mostly wait (Wine, installers, windows on a virtual screen), so the sanitizer and
-# fuzzing builds run meanwhile, at a lower priority, and their tests run once they are built. One
-# clang tree with AddressSanitizer and UndefinedBehaviorSanitizer serves both the fuzz targets
-# and the sanitizer run of every portable test: a second sanitizer tree cost a whole build.
+# fuzzing trees are built meanwhile, at a lower priority, and their tests and the fuzz runs follow
+# them there: on two cores the background is done well before the foreground. One clang tree with
+# AddressSanitizer and UndefinedBehaviorSanitizer serves both the fuzz targets and the sanitizer
+# run of every portable test: a second sanitizer tree cost a whole build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -31,9 +32,9 @@ step "Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-# The sanitizer and fuzzing trees, built while the steps below wait on other programs; their
-# log is shown when they are done, or at once if they fail.
-background_log="$root/build/background-builds.log"
+# The sanitizer and fuzzing trees, built and run while the steps below wait on other programs;
+# their log is shown when they are done, or at once if they fail.
+background_log="$root/build/background.log"
 mkdir -p "$root/build"
 (
     set -euo pipefail
@@ -45,6 +46,12 @@ mkdir -p "$root/build"
     building "ThreadSanitizer build"
     cmake --preset tsan >/dev/null
     nice -n 10 cmake --build --preset tsan
+    building "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
+    nice -n 10 ctest --preset fuzz -j "$(nproc)"
+    building "the concurrency tests under ThreadSanitizer"
+    nice -n 10 ctest --preset tsan
+    building "fuzz targets, a short run each, two at a time"
+    FENDREL_FUZZ_JOBS=2 nice -n 10 scripts/fuzz.sh 30
     building "done"
 ) >"$background_log" 2>&1 &
 background=$!
@@ -108,22 +115,14 @@ tests/packaging/run_linux.sh
 step "Linux program and package: built again elsewhere, without the compiler cache: the same bytes"
 tests/packaging/reproducible.sh linux
 
-step "waiting for the background builds"
+step "waiting for the sanitizer and fuzzing runs in the background"
 if ! wait "$background"; then
     cat "$background_log"
-    echo "a background build failed" >&2
+    echo "a background build or run failed" >&2
     exit 1
 fi
 trap - EXIT
-grep '^== ' "$background_log" || true
-
-step "every native test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected"
-ctest --preset fuzz -j "$(nproc)"
-
-step "the concurrency tests under ThreadSanitizer"
-ctest --preset tsan
-
-step "fuzz targets, a short run each, two at a time"
-FENDREL_FUZZ_JOBS=2 scripts/fuzz.sh 30
+# Their test runners' closing lines, with the fuzz targets' results.
+grep -E '^== |tests passed|tests failed|Total Test time| ok  | FAILED ' "$background_log" || true
 
 step "done"
