@@ -130,6 +130,15 @@ def right_click(window, x, y):
                    check=True)
 
 
+def top_shows_the_page(window, rows=40):
+    """Whether the window's top rows show the page's own white and nothing over it (the page has
+    nothing there)."""
+    shot = subprocess.run(["import", "-window", str(window), "-crop", f"800x{rows}+0+0", "+repage",
+                           "-format", "%k %[pixel:p{0,0}]", "info:"],
+                          capture_output=True, text=True)
+    return shot.stdout.strip() in ("1 white", "1 srgb(255,255,255)")
+
+
 def check_find(checks, window, page, bar):
     press(window, "ctrl+f")
     bar.wait(True, "", "the find bar to show")
@@ -168,6 +177,11 @@ def check_find(checks, window, page, bar):
     press(window, "Escape")
     bar.wait(False, "", "the find bar to close")
     checks.check(True, "Escape closes the find bar")
+    try:
+        wait_until(lambda: top_shows_the_page(window), WAIT, "the page's top rows")
+        checks.check(True, "closed, the bar leaves nothing over the top of the page")
+    except AssertionError as error:
+        checks.check(False, f"closed, the bar leaves nothing over the top of the page ({error})")
     press(window, "q")
     checks.expect(page.next("key")["key"], "q", "a key typed then reaches the page")
 

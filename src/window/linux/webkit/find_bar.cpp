@@ -51,6 +51,9 @@ FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view,
     status_ = GObjectRef<GtkWidget>::retain(status);
     gtk_overlay_add_overlay(overlay, bar);
     gtk_widget_show_all(bar);
+    // Hidden while closed: a search bar once shown and closed again still paints a strip of its
+    // background over the top of the page.
+    gtk_widget_hide(bar);
 
     signals_.push_back(connect_signal(entry, "search-changed", &on_search_changed, this));
     signals_.push_back(connect_signal(entry, "key-press-event", &on_entry_key, this));
@@ -91,8 +94,10 @@ bool FindBar::shown() const {
 }
 
 void FindBar::open() {
-    if (!shown())
+    if (!shown()) {
+        gtk_widget_show(bar_.get());
         gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_.get()), TRUE);
+    }
     // Focused, the entry selects its text: typing replaces it.
     gtk_widget_grab_focus(entry_.get());
     if (query_.empty())
@@ -184,6 +189,7 @@ void FindBar::on_mode_changed(GObject*, GParamSpec*, gpointer self) {
         bar->query_.clear();
         gtk_style_context_remove_class(gtk_widget_get_style_context(bar->entry_.get()), "error");
         gtk_label_set_text(GTK_LABEL(bar->status_.get()), "");
+        gtk_widget_hide(bar->bar_.get());
         gtk_widget_grab_focus(GTK_WIDGET(bar->view_.get()));
     }
     bar->report();
