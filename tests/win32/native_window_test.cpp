@@ -168,8 +168,9 @@ TEST_F(NativeWindowTest, OpensMaximisedOverItsCentredRestoredRectangle) {
     EXPECT_EQ(placement.rcNormalPosition.top + work.top, y);
 
     ShowWindow(hwnd, SW_RESTORE);
-    // Wine applies the restore through its X11 driver: give a loaded machine a moment.
-    for (int i = 0; i < 100 && IsZoomed(hwnd); ++i) {
+    // Wine applies the restore through its X11 driver: give a loaded machine up to ten seconds
+    // (two were seen to fall short with every core busy).
+    for (int i = 0; i < 500 && IsZoomed(hwnd); ++i) {
         pump();
         Sleep(20);
     }
