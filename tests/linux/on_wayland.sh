@@ -2,7 +2,8 @@
 # Runs a command on a headless Wayland desktop (sway, software rendering, no Xwayland), so that a
 # GTK program there talks Wayland and nothing else. FENDREL_OUTPUT sets the output's size in
 # device pixels (default 1920x1080), FENDREL_OUTPUT_SCALE its scale factor (default 1). The
-# command gets WAYLAND_DISPLAY and SWAYSOCK (for swaymsg), and no DISPLAY.
+# command gets WAYLAND_DISPLAY and SWAYSOCK (for swaymsg), and no DISPLAY, and a keyboard on the
+# desktop, so that key presses sent with wtype reach the focused window.
 #   tests/linux/on_wayland.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,7 +18,13 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 log="$runtime/compositor.log"
 compositor=
+keyboard=
 cleanup() {
+    if [ -n "$keyboard" ]; then
+        exec 3>&-
+        kill "$keyboard" 2>/dev/null || true
+        wait "$keyboard" 2>/dev/null || true
+    fi
     if [ -n "$compositor" ]; then
         kill "$compositor" 2>/dev/null || true
         wait "$compositor" 2>/dev/null || true
@@ -59,6 +66,27 @@ then
     exit 1
 fi
 export WAYLAND_DISPLAY=${socket##*/} SWAYSOCK=$ipc
+
+# A headless desktop has no keyboard, and each wtype run plugs one in and out: a window would get
+# the seat's keyboard only after the first key of each run had gone by. One virtual keyboard held
+# for the whole session (wtype reading the keys to type from a pipe that stays open and empty)
+# keeps the seat's keyboard there, so every press of a later wtype run arrives.
+mkfifo "$runtime/keyboard"
+wtype - <"$runtime/keyboard" &
+keyboard=$!
+exec 3>"$runtime/keyboard"
+has_keyboard() {
+    [[ $(swaymsg -t get_inputs --raw) == *'"type": "keyboard"'* ]]
+}
+for _ in $(seq 1 300); do
+    has_keyboard && break
+    kill -0 "$keyboard" 2>/dev/null || break
+    sleep 0.1
+done
+if ! has_keyboard; then
+    echo "no keyboard on the Wayland desktop (is wtype installed?)" >&2
+    exit 1
+fi
 # No accessibility bus on a test desktop: GTK would look for one.
 export NO_AT_BRIDGE=1
-"$@"
+"$@" 3>&-
