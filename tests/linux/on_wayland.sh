@@ -3,7 +3,7 @@
 # GTK program there talks Wayland and nothing else. FENDREL_OUTPUT sets the output's size in
 # device pixels (default 1920x1080), FENDREL_OUTPUT_SCALE its scale factor (default 1). The
 # command gets WAYLAND_DISPLAY and SWAYSOCK (for swaymsg), and no DISPLAY, and a keyboard on the
-# desktop, so that key presses sent with wtype reach the focused window.
+# desktop, so that keys pressed with wayland_input.py reach the focused window.
 #   tests/linux/on_wayland.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,7 +21,6 @@ compositor=
 keyboard=
 cleanup() {
     if [ -n "$keyboard" ]; then
-        exec 3>&-
         kill "$keyboard" 2>/dev/null || true
         wait "$keyboard" 2>/dev/null || true
     fi
@@ -67,14 +66,11 @@ then
 fi
 export WAYLAND_DISPLAY=${socket##*/} SWAYSOCK=$ipc
 
-# A headless desktop has no keyboard, and each wtype run plugs one in and out: a window would get
-# the seat's keyboard only after the first key of each run had gone by. One virtual keyboard held
-# for the whole session (wtype reading the keys to type from a pipe that stays open and empty)
-# keeps the seat's keyboard there, so every press of a later wtype run arrives.
-mkfifo "$runtime/keyboard"
-wtype - <"$runtime/keyboard" &
+# A headless desktop has no keyboard, and a keyboard that came and went with each press would
+# give a window the seat's keyboard only after that press had gone by: one virtual keyboard stays
+# on the seat for the whole session (it ends with the compositor).
+python3 "$here/wayland_input.py" hold &
 keyboard=$!
-exec 3>"$runtime/keyboard"
 has_keyboard() {
     [[ $(swaymsg -t get_inputs --raw) == *'"type": "keyboard"'* ]]
 }
@@ -84,9 +80,9 @@ for _ in $(seq 1 300); do
     sleep 0.1
 done
 if ! has_keyboard; then
-    echo "no keyboard on the Wayland desktop (is wtype installed?)" >&2
+    echo "no keyboard on the Wayland desktop" >&2
     exit 1
 fi
 # No accessibility bus on a test desktop: GTK would look for one.
 export NO_AT_BRIDGE=1
-"$@" 3>&-
+"$@"
