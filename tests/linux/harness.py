@@ -191,6 +191,48 @@ def press(window, keys):
     subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "key", keys], check=True)
 
 
+def type_text(window, text):
+    """Types text into the window, made active first."""
+    if on_wayland():
+        import wayland_input
+        import wayland_window
+        wayland_window.command(window, "focus")
+        wayland_input.type_text(text)
+        return
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "type", "--delay", "20",
+                    text], check=True)
+
+
+def click(window, x, y, button=1, count=1):
+    """Clicks the mouse button (1 left, 3 right) count times at (x, y) of the window's client
+    area, in logical pixels."""
+    if on_wayland():
+        import wayland_input
+        import wayland_window
+        left, top = wayland_window.Window(window).origin()
+        _, _, (layout_x, layout_y, width, height) = wayland_window.output()
+        wayland_input.click(left + x - layout_x, top + y - layout_y, (width, height), button,
+                            count)
+        return
+    import x11_window
+    left, top, _, _ = x11_window.Window(window).geometry()
+    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click",
+                    "--repeat", str(count), str(button)], check=True)
+
+
+def window_image(window, width, height):
+    """A PNG image of the top left width x height of the window's client area, as the screen
+    shows it."""
+    if on_wayland():
+        import wayland_window
+        left, top = wayland_window.Window(window).origin()
+        command = ["grim", "-g", f"{left},{top} {width}x{height}", "-"]
+    else:
+        command = ["import", "-window", str(window), "-crop", f"{width}x{height}+0+0", "+repage",
+                   "png:-"]
+    return subprocess.run(command, check=True, capture_output=True).stdout
+
+
 def press_until_report(window, keys, reports, timeout, alive=lambda: True):
     """Presses keys again every half second until the report queue gives an entry, which it
     returns; None after timeout or once alive() is false. For a button that is focused only once

@@ -3,7 +3,7 @@
 # GTK program there talks Wayland and nothing else. FENDREL_OUTPUT sets the output's size in
 # device pixels (default 1920x1080), FENDREL_OUTPUT_SCALE its scale factor (default 1). The
 # command gets WAYLAND_DISPLAY and SWAYSOCK (for swaymsg), and no DISPLAY, and a keyboard on the
-# desktop, so that keys pressed with wayland_input.py reach the focused window.
+# desktop and a pointer, so that keys and clicks sent with wayland_input.py reach windows.
 #   tests/linux/on_wayland.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -66,21 +66,23 @@ then
 fi
 export WAYLAND_DISPLAY=${socket##*/} SWAYSOCK=$ipc
 
-# A headless desktop has no keyboard, and a keyboard that came and went with each press would
-# give a window the seat's keyboard only after that press had gone by: one virtual keyboard stays
-# on the seat for the whole session (it ends with the compositor).
+# A headless desktop has no keyboard or mouse, and a keyboard that came and went with each press
+# would give a window the seat's keyboard only after that press had gone by: one virtual keyboard
+# and pointer stay on the seat for the whole session (they end with the compositor).
 python3 "$here/wayland_input.py" hold &
 keyboard=$!
-has_keyboard() {
-    [[ $(swaymsg -t get_inputs --raw) == *'"type": "keyboard"'* ]]
+has_input() {
+    local inputs
+    inputs=$(swaymsg -t get_inputs --raw)
+    [[ $inputs == *'"type": "keyboard"'* && $inputs == *'"type": "pointer"'* ]]
 }
 for _ in $(seq 1 300); do
-    has_keyboard && break
+    has_input && break
     kill -0 "$keyboard" 2>/dev/null || break
     sleep 0.1
 done
-if ! has_keyboard; then
-    echo "no keyboard on the Wayland desktop" >&2
+if ! has_input; then
+    echo "no keyboard and pointer on the Wayland desktop" >&2
     exit 1
 fi
 # No accessibility bus on a test desktop: GTK would look for one.

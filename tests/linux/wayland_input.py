@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Keys pressed on the headless Wayland desktop (tests/linux/on_wayland.sh), as a keyboard sends
-them: a virtual keyboard (zwp_virtual_keyboard_v1) spoken to over the compositor's socket.
+"""Keys pressed and clicks on the headless Wayland desktop (tests/linux/on_wayland.sh), as a
+keyboard and a mouse send them: a virtual keyboard (zwp_virtual_keyboard_v1) and pointer
+(zwlr_virtual_pointer_v1) spoken to over the compositor's socket.
 
 Every keyboard here has the same keymap, the standard US one: GTK resolves its own key bindings
 (a dialog's Escape, an entry's Ctrl+A) through the keymap a window first saw, so a keyboard that
 brought a keymap of its own per run (as wtype does) would have those keys land on other keys.
-The desktop holds one keyboard for the whole session (`wayland_input.py hold`): a seat whose only
-keyboard came and went with each press would give a window its keyboard only after that press.
+The desktop holds one keyboard and one pointer for the whole session (`wayland_input.py hold`): a
+seat whose only keyboard came and went with each press would give a window its keyboard only
+after that press, and the same for a click.
 
   wayland_input.py hold            (until the compositor ends)
   wayland_input.py keys ctrl+r     (xdotool's names)
-  wayland_input.py type TEXT"""
+  wayland_input.py type TEXT
+  wayland_input.py click X Y WIDTH HEIGHT [BUTTON [COUNT]]"""
 import array
 import os
 import socket
@@ -55,8 +58,8 @@ def _string(text):
     return _uint(len(data)) + data + b"\0" * (-len(data) % 4)
 
 
-class Keyboard:
-    """A virtual keyboard on the compositor's seat, with the standard keymap."""
+class Connection:
+    """A client of the compositor, with the seat and the globals it offers bound on demand."""
 
     def __init__(self):
         display = os.environ["WAYLAND_DISPLAY"]
@@ -66,40 +69,28 @@ class Keyboard:
         self.socket.connect(path)
         self.received = b""
         self.last_id = 1  # the display is object 1
-        registry = self._new_id()
-        self._send(1, 1, _uint(registry))  # wl_display.get_registry
-        globals_ = {}
+        self.registry = self.new_id()
+        self.send(1, 1, _uint(self.registry))  # wl_display.get_registry
+        self.globals = {}
         for sender, opcode, body in self._roundtrip():
-            if sender == registry and opcode == 0:  # wl_registry.global
+            if sender == self.registry and opcode == 0:  # wl_registry.global
                 name, length = struct.unpack_from("=2I", body)
-                interface = body[8:8 + length - 1].decode()
-                globals_[interface] = name
-        seat = self._bind(registry, globals_, "wl_seat")
-        manager = self._bind(registry, globals_, "zwp_virtual_keyboard_manager_v1")
-        self.id = self._new_id()
-        self._send(manager, 0, _uint(seat, self.id))  # create_virtual_keyboard
-        keymap = KEYMAP.encode() + b"\0"
-        descriptor = os.memfd_create("keymap", os.MFD_CLOEXEC)
-        try:
-            os.write(descriptor, keymap)
-            self._send(self.id, 0, _uint(1, len(keymap)), descriptor)  # keymap, xkb v1
-        finally:
-            os.close(descriptor)
-        self.modifiers = 0
-        self.sync()
+                self.globals[body[8:8 + length - 1].decode()] = name
+        self.seat = self.bind("wl_seat")
 
-    def _new_id(self):
+    def new_id(self):
         self.last_id += 1
         return self.last_id
 
-    def _bind(self, registry, globals_, interface):
-        if interface not in globals_:
+    def bind(self, interface):
+        if interface not in self.globals:
             raise RuntimeError(f"the compositor offers no {interface}")
-        new = self._new_id()
-        self._send(registry, 0, _uint(globals_[interface]) + _string(interface) + _uint(1, new))
+        new = self.new_id()
+        self.send(self.registry, 0,
+                  _uint(self.globals[interface]) + _string(interface) + _uint(1, new))
         return new
 
-    def _send(self, target, opcode, body=b"", descriptor=None):
+    def send(self, target, opcode, body=b"", descriptor=None):
         message = _uint(target, (8 + len(body)) << 16 | opcode) + body
         ancillary = ([(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", [descriptor]))]
                      if descriptor is not None else [])
@@ -107,8 +98,8 @@ class Keyboard:
 
     def _roundtrip(self):
         """The compositor's events until it has handled every request sent so far."""
-        callback = self._new_id()
-        self._send(1, 0, _uint(callback))  # wl_display.sync
+        callback = self.new_id()
+        self.send(1, 0, _uint(callback))  # wl_display.sync
         events = []
         while True:
             while len(self.received) < 8:
@@ -135,12 +126,42 @@ class Keyboard:
     def sync(self):
         self._roundtrip()
 
+    def wait_for_end(self):
+        while self.socket.recv(65536):
+            pass
+
+    def close(self):
+        self.sync()
+        self.socket.close()
+
+
+def _now():
+    return time.monotonic_ns() // 1_000_000 & 0xFFFFFFFF
+
+
+class Keyboard:
+    """A virtual keyboard on the compositor's seat, with the standard keymap."""
+
+    def __init__(self, connection):
+        self.connection = connection
+        manager = connection.bind("zwp_virtual_keyboard_manager_v1")
+        self.id = connection.new_id()
+        connection.send(manager, 0, _uint(connection.seat, self.id))  # create_virtual_keyboard
+        keymap = KEYMAP.encode() + b"\0"
+        descriptor = os.memfd_create("keymap", os.MFD_CLOEXEC)
+        try:
+            os.write(descriptor, keymap)
+            connection.send(self.id, 0, _uint(1, len(keymap)), descriptor)  # keymap, xkb v1
+        finally:
+            os.close(descriptor)
+        self.modifiers = 0
+
     def _key(self, code, state):
-        self._send(self.id, 1, _uint(time.monotonic_ns() // 1_000_000 & 0xFFFFFFFF, code, state))
+        self.connection.send(self.id, 1, _uint(_now(), code, state))
 
     def _set_modifiers(self, mask):
         self.modifiers = mask
-        self._send(self.id, 2, _uint(mask, 0, 0, 0))  # depressed, latched, locked, group
+        self.connection.send(self.id, 2, _uint(mask, 0, 0, 0))  # depressed, latched, locked, group
 
     def chord(self, chord):
         """A key with its modifiers held, in xdotool's names: "ctrl+r", "shift+F3", "Return"."""
@@ -157,21 +178,47 @@ class Keyboard:
             self._key(code, RELEASED)
             self._set_modifiers(self.modifiers & ~bit)
 
-    def close(self):
-        self._send(self.id, 3)  # destroy
-        self.sync()
-        self.socket.close()
+    def destroy(self):
+        self.connection.send(self.id, 3)
+
+
+# Linux input codes of the mouse buttons, by xdotool's numbers.
+BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}
+
+
+class Pointer:
+    """A virtual pointer on the compositor's seat."""
+
+    def __init__(self, connection):
+        self.connection = connection
+        manager = connection.bind("zwlr_virtual_pointer_manager_v1")
+        self.id = connection.new_id()
+        connection.send(manager, 0, _uint(connection.seat, self.id))  # create_virtual_pointer
+
+    def move(self, x, y, width, height):
+        """To (x, y) of a layout of outputs width x height (logical pixels)."""
+        self.connection.send(self.id, 1, _uint(_now(), x, y, width, height))  # motion_absolute
+        self.connection.send(self.id, 4)  # frame
+
+    def click(self, button, count):
+        for _ in range(count):
+            for state in (PRESSED, RELEASED):
+                self.connection.send(self.id, 2, _uint(_now(), BUTTONS[button], state))
+                self.connection.send(self.id, 4)
+
+    def destroy(self):
+        self.connection.send(self.id, 8)
 
 
 def press(keys):
     """Presses chords separated by spaces, in xdotool's names, into the focused window; returns
     once the compositor has handled them."""
-    keyboard = Keyboard()
-    try:
-        for chord in keys.split():
-            keyboard.chord(chord)
-    finally:
-        keyboard.close()
+    connection = Connection()
+    keyboard = Keyboard(connection)
+    for chord in keys.split():
+        keyboard.chord(chord)
+    keyboard.destroy()
+    connection.close()
 
 
 def type_text(text):
@@ -185,11 +232,25 @@ def type_text(text):
     press(" ".join(chords))
 
 
+def click(x, y, layout, button=1, count=1):
+    """Moves the pointer to (x, y) of the layout of outputs, (width, height) in logical pixels,
+    and clicks the button (xdotool's numbers: 1 left, 3 right) count times; returns once the
+    compositor has handled it."""
+    connection = Connection()
+    pointer = Pointer(connection)
+    pointer.move(x, y, *layout)
+    pointer.click(button, count)
+    pointer.destroy()
+    connection.close()
+
+
 def hold():
-    """Keeps a keyboard on the seat until the compositor ends."""
-    keyboard = Keyboard()
-    while keyboard.socket.recv(65536):
-        pass
+    """Keeps a keyboard and a pointer on the seat until the compositor ends."""
+    connection = Connection()
+    Keyboard(connection)
+    Pointer(connection)
+    connection.sync()
+    connection.wait_for_end()
 
 
 if __name__ == "__main__":
@@ -198,6 +259,9 @@ if __name__ == "__main__":
         hold()
     elif command == "keys" and rest:
         press(" ".join(rest))
+    elif command == "click" and 4 <= len(rest) <= 6:
+        numbers = [int(value) for value in rest]
+        click(*numbers[:2], tuple(numbers[2:4]), *numbers[4:])
     elif command == "type" and rest:
         type_text(" ".join(rest))
     else:

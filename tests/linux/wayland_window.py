@@ -79,6 +79,12 @@ class Window:
     def floating(self):
         return self.view()["type"] == "floating_con"
 
+    def origin(self):
+        """Where the client area lies on the desktop, in logical pixels."""
+        view = self.view()
+        outer, inner = view["rect"], view["window_rect"]
+        return outer["x"] + inner["x"], outer["y"] + inner["y"]
+
     def size(self):
         """The client area's logical size, without the compositor's frame."""
         rect = self.view()["window_rect"]
