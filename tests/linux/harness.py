@@ -121,7 +121,9 @@ def user_environment(home, base=None, downloads=None, **extra):
 
 
 def on_wayland():
-    """Whether the test runs on a Wayland desktop rather than an X screen."""
+    """Whether the test runs on a Wayland desktop rather than an X screen. The desktops' own
+    modules (wayland_window, wayland_input, x11_window) are imported where they are used: they
+    import this one."""
     return bool(os.environ.get("WAYLAND_DISPLAY")) and not os.environ.get("DISPLAY")
 
 
