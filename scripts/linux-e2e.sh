@@ -4,7 +4,8 @@
 # figures, then the hostile pages, the browser's keyboard shortcuts, the find bar and the context
 # menu, a crashed page, an unreachable server (and the network coming back), a second start
 # through a launcher, the small screen with a panel, then one start each on X11 at a scale of 2
-# and on a Wayland desktop at scales 1 and 2.
+# and on a Wayland desktop at scales 1 and 2, and the shortcuts, the find bar and the menu, the
+# crashed page and the unreachable server again on the Wayland desktop.
 #   scripts/linux-e2e.sh [e2e.py options, e.g. --idle-seconds 60]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -33,3 +34,8 @@ tests/linux/on_wayland.sh python3 tests/linux/e2e.py --exe "$exe" --windowing wa
     --one-start
 FENDREL_OUTPUT=3840x2160 FENDREL_OUTPUT_SCALE=2 tests/linux/on_wayland.sh \
     python3 tests/linux/e2e.py --exe "$exe" --windowing wayland --scale 2 --one-start
+# Keys, clicks and the screen on Wayland come from the desktop's own virtual keyboard and pointer
+# and its compositor, not from X: the same tests again there.
+for test in keys find crash unreachable; do
+    tests/linux/on_wayland.sh python3 "tests/linux/$test.py" --exe "$exe"
+done

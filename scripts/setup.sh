@@ -19,6 +19,7 @@ packages=(
     xsettingsd                                # the desktop's theme without a portal, in its tests
     iproute2                                  # a network that goes away and comes back, in its tests
     sway                                      # its tests on a headless Wayland desktop (swaymsg)
+    grim                                      # and pictures of that desktop's screen
     dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
 )
 

@@ -4,7 +4,8 @@ process, and the notice that stands in for the page must bring it back with its 
 (focused, so a press of Enter is a click); the shell keeps running and ends with 0 when closed.
 
   crash.py --exe build/native/tests/smoke/fendrel_test_shell
-Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
+Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
+Wayland desktop (tests/linux/on_wayland.sh)."""
 import argparse
 import os
 import pathlib

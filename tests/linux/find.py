@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """The find bar and the context menu of the Linux shell, used as a user uses them (XTEST through
-xdotool): Ctrl+F opens the bar, typing searches the page and the bar tells the count, F3, Enter
-and Shift with them move from match to match, Escape closes the bar and gives the keys back to
-the page, F3 opens it again on the same text; a page that keeps Ctrl+F to itself keeps it. A
-right click on a link and on text shows the engine's menu without the items that open a new
-window, download without the user's leave or inspect the page. A megabyte pasted into the bar is
-searched as its start.
+xdotool on X, a virtual keyboard and pointer on Wayland): Ctrl+F opens the bar, typing searches
+the page and the bar tells the count, F3, Enter and Shift with them move from match to match,
+Escape closes the bar and gives the keys back to the page, F3 opens it again on the same text; a
+page that keeps Ctrl+F to itself keeps it. A right click on a link and on text shows the engine's
+menu without the items that open a new window, download without the user's leave or inspect the
+page. A megabyte pasted into the bar is searched as its start.
 
 What the user sees of the bar and of each menu comes from the test build's log; the page reports
 which match is selected and which keys it gets.
 
   find.py --exe build/native/tests/smoke/fendrel_test_shell
-Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
+Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
+Wayland desktop (tests/linux/on_wayland.sh)."""
 import argparse
 import pathlib
 import queue
@@ -19,9 +20,9 @@ import subprocess
 import sys
 import tempfile
 
-from harness import (Checks, ShellLog, close_window, make_certificate, press, report_server,
-                     start_test_shell, stop, wait_until, windows_named)
-from x11_window import Window
+from harness import (Checks, ShellLog, click, close_window, make_certificate, press,
+                     report_server, start_test_shell, stop, type_text, wait_until, window_image,
+                     windows_named)
 
 WAIT = 90  # seconds for anything the engine does
 WORD = "parish"  # three times on the page, in three cases
@@ -119,24 +120,13 @@ class Bar:
         return self.states()[self.seen:]
 
 
-def type_text(window, text):
-    subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "type", "--delay", "20",
-                    text], check=True)
-
-
-def right_click(window, x, y):
-    left, top, _, _ = Window(window).geometry()
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "3"],
-                   check=True)
-
-
 def top_shows_the_page(window, rows=40):
     """Whether the window's top rows show the page's own white and nothing over it (the page has
     nothing there)."""
-    shot = subprocess.run(["import", "-window", str(window), "-crop", f"800x{rows}+0+0", "+repage",
-                           "-format", "%k %[pixel:p{0,0}]", "info:"],
-                          capture_output=True, text=True)
-    return shot.stdout.strip() in ("1 white", "1 srgb(255,255,255)")
+    # One colour, and that white, whether the image came as grey or as colour.
+    shot = subprocess.run(["convert", "png:-", "-format", "%k %[fx:mean==1]", "info:"],
+                          input=window_image(window, 800, rows), capture_output=True)
+    return shot.stdout.decode().strip() == "1 1"
 
 
 def check_find(checks, window, page, bar):
@@ -213,7 +203,7 @@ def check_menu(checks, window, page, log):
             ("a link", (40, 140), {"open-link", "copy-link-to-clipboard"}),
             ("plain text", (300, 240), {"go-back", "reload"})):
         page.drain()
-        right_click(window, x, y)
+        click(window, x, y, button=3)
         items = menu_after(log, seen, f"the menu of {what}")
         seen += 1
         checks.check(wanted <= set(items) and not removed & set(items),
@@ -226,11 +216,9 @@ def check_menu(checks, window, page, log):
         checks.expect(page.next("key")["key"], "q", f"Escape closes the menu of {what}")
 
     # A word selected, as a double click selects it: the menu copies it.
-    left, top, _, _ = Window(window).geometry()
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + 30), str(top + 240), "click",
-                    "--repeat", "2", "1"], check=True)
+    click(window, 30, 240, count=2)
     page.next("selected")
-    right_click(window, 30, 240)
+    click(window, 30, 240, button=3)
     items = menu_after(log, seen, "the menu of selected text")
     checks.check("copy" in items and tidy(items), f"the menu of selected text copies it: {items}")
     press(window, "Escape")

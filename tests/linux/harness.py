@@ -1,6 +1,8 @@
-"""What every run of the Linux shell under a virtual X screen needs, in one place for the smoke
-tests and the end-to-end runs: bounded waits, a certificate for the local HTTPS server, the
-user's folders of a run, and the X clients' view of windows."""
+"""What every run of the Linux shell on a test desktop needs, in one place for the smoke tests and
+the end-to-end runs: bounded waits, a certificate for the local HTTPS server, the user's folders
+of a run, and windows and keys as the user has them, on a virtual X screen (xdotool, wmctrl) or
+on the headless Wayland desktop (swaymsg and a virtual keyboard;
+tests/linux/on_wayland.sh)."""
 import http.server
 import json
 import os
@@ -118,8 +120,19 @@ def user_environment(home, base=None, downloads=None, **extra):
     return env
 
 
+def on_wayland():
+    """Whether the test runs on a Wayland desktop rather than an X screen. The desktops' own
+    modules (wayland_window, wayland_input, x11_window) are imported where they are used: they
+    import this one."""
+    return bool(os.environ.get("WAYLAND_DISPLAY")) and not os.environ.get("DISPLAY")
+
+
 def windows_named(title, *, visible=True):
-    """Ids of the X windows whose title is exactly `title` (a literal text)."""
+    """The windows whose title is exactly `title` (a literal text): X window ids, or on Wayland
+    the compositor's container ids."""
+    if on_wayland():
+        import wayland_window
+        return wayland_window.views_named(title, visible=visible)
     pattern = "^" + re.escape(title).replace("\\ ", " ") + "$"
     found = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if visible else []),
                             "--name", pattern], capture_output=True, text=True)
@@ -170,8 +183,56 @@ def start_test_shell(exe, home, start_url, cert, **extra):
 
 
 def press(window, keys):
-    """Presses keys (xdotool's names, e.g. "ctrl+r") into the X window, made active first."""
+    """Presses keys (xdotool's names, e.g. "ctrl+r") into the window, made active first."""
+    if on_wayland():
+        import wayland_window
+        import wayland_input
+        wayland_window.command(window, "focus")
+        wayland_input.press(keys)
+        return
     subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "key", keys], check=True)
+
+
+def type_text(window, text):
+    """Types text into the window, made active first."""
+    if on_wayland():
+        import wayland_input
+        import wayland_window
+        wayland_window.command(window, "focus")
+        wayland_input.type_text(text)
+        return
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "type", "--delay", "20",
+                    text], check=True)
+
+
+def click(window, x, y, button=1, count=1):
+    """Clicks the mouse button (1 left, 3 right) count times at (x, y) of the window's client
+    area, in logical pixels."""
+    if on_wayland():
+        import wayland_input
+        import wayland_window
+        left, top = wayland_window.Window(window).origin()
+        _, _, (layout_x, layout_y, width, height) = wayland_window.output()
+        wayland_input.click(left + x - layout_x, top + y - layout_y, (width, height), button,
+                            count)
+        return
+    import x11_window
+    left, top, _, _ = x11_window.Window(window).geometry()
+    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click",
+                    "--repeat", str(count), str(button)], check=True)
+
+
+def window_image(window, width, height):
+    """A PNG image of the top left width x height of the window's client area, as the screen
+    shows it."""
+    if on_wayland():
+        import wayland_window
+        left, top = wayland_window.Window(window).origin()
+        command = ["grim", "-g", f"{left},{top} {width}x{height}", "-"]
+    else:
+        command = ["import", "-window", str(window), "-crop", f"{width}x{height}+0+0", "+repage",
+                   "png:-"]
+    return subprocess.run(command, check=True, capture_output=True).stdout
 
 
 def press_until_report(window, keys, reports, timeout, alive=lambda: True):
@@ -191,7 +252,14 @@ def press_until_report(window, keys, reports, timeout, alive=lambda: True):
 def close_window(shell, checks, title="Fendrel", timeout=90):
     """Closes the window as the user does (through the window manager); the shell must end
     with 0."""
-    subprocess.run(["wmctrl", "-c", title], check=True)
+    if on_wayland():
+        import wayland_window
+        windows = windows_named(title)
+        if not windows:
+            raise AssertionError(f"no window titled {title!r} to close")
+        wayland_window.command(windows[0], "kill")
+    else:
+        subprocess.run(["wmctrl", "-c", title], check=True)
     try:
         code = shell.wait(timeout=timeout)
     except subprocess.TimeoutExpired:

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The browser's keyboard shortcuts in the Linux shell, pressed as a user presses them (XTEST
-through xdotool, into the focused window): Alt+Left and Alt+Right go back and forward, F5 and
-Ctrl+R reload, Ctrl+P opens the print dialog; a key the page handles itself stays the page's.
+"""The browser's keyboard shortcuts in the Linux shell, pressed as a user presses them (into the
+focused window: XTEST through xdotool on X, a virtual keyboard on Wayland): Alt+Left and
+Alt+Right go back and forward, F5 and Ctrl+R reload, Ctrl+P opens the print dialog (a window of
+its own, closed with Escape); a key the page handles itself stays the page's.
 
   keys.py --exe build/native/tests/smoke/fendrel_test_shell
-Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
+Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
+Wayland desktop (tests/linux/on_wayland.sh)."""
 import argparse
 import pathlib
 import queue

@@ -2,7 +2,8 @@
 # Runs a command on a headless Wayland desktop (sway, software rendering, no Xwayland), so that a
 # GTK program there talks Wayland and nothing else. FENDREL_OUTPUT sets the output's size in
 # device pixels (default 1920x1080), FENDREL_OUTPUT_SCALE its scale factor (default 1). The
-# command gets WAYLAND_DISPLAY and SWAYSOCK (for swaymsg), and no DISPLAY.
+# command gets WAYLAND_DISPLAY and SWAYSOCK (for swaymsg), and no DISPLAY, and a keyboard on the
+# desktop and a pointer, so that keys and clicks sent with wayland_input.py reach windows.
 #   tests/linux/on_wayland.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,7 +18,12 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 log="$runtime/compositor.log"
 compositor=
+keyboard=
 cleanup() {
+    if [ -n "$keyboard" ]; then
+        kill "$keyboard" 2>/dev/null || true
+        wait "$keyboard" 2>/dev/null || true
+    fi
     if [ -n "$compositor" ]; then
         kill "$compositor" 2>/dev/null || true
         wait "$compositor" 2>/dev/null || true
@@ -59,6 +65,26 @@ then
     exit 1
 fi
 export WAYLAND_DISPLAY=${socket##*/} SWAYSOCK=$ipc
+
+# A headless desktop has no keyboard or mouse, and a keyboard that came and went with each press
+# would give a window the seat's keyboard only after that press had gone by: one virtual keyboard
+# and pointer stay on the seat for the whole session (they end with the compositor).
+python3 "$here/wayland_input.py" hold &
+keyboard=$!
+has_input() {
+    local inputs
+    inputs=$(swaymsg -t get_inputs --raw)
+    [[ $inputs == *'"type": "keyboard"'* && $inputs == *'"type": "pointer"'* ]]
+}
+for _ in $(seq 1 300); do
+    has_input && break
+    kill -0 "$keyboard" 2>/dev/null || break
+    sleep 0.1
+done
+if ! has_input; then
+    echo "no keyboard and pointer on the Wayland desktop" >&2
+    exit 1
+fi
 # No accessibility bus on a test desktop: GTK would look for one.
 export NO_AT_BRIDGE=1
 "$@"

@@ -11,7 +11,8 @@ virtual links inside the namespace, so nothing leaves it) and the shell loads th
 no key pressed. That needs root; without it the case is skipped, and says so.
 
   unreachable.py --exe build/native/tests/smoke/fendrel_test_shell
-Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
+Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
+Wayland desktop (tests/linux/on_wayland.sh)."""
 import argparse
 import ctypes
 import json

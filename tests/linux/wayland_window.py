@@ -6,7 +6,7 @@ import subprocess
 
 from harness import wait_until
 
-__all__ = ["wait_until", "program_windows", "output", "Window"]
+__all__ = ["wait_until", "program_windows", "views_named", "command", "output", "Window"]
 
 
 def _msg(*args):
@@ -29,6 +29,20 @@ def _tree_with_workspaces():
 def program_windows(pid):
     """Sway's container ids of the top-level windows of this process."""
     return [view["id"] for view, _ in _tree_with_workspaces() if view["pid"] == pid]
+
+
+def views_named(title, *, visible=True):
+    """Sway's container ids of the windows whose title is exactly `title`; with `visible`, only
+    those on a workspace that shows."""
+    return [view["id"] for view, _ in _tree_with_workspaces()
+            if view["name"] == title and (view["visible"] or not visible)]
+
+
+def command(container_id, text):
+    """Runs a sway command on one window; fails if sway refuses it."""
+    answers = _msg(f"[con_id={container_id}] {text}")
+    if not all(answer.get("success") for answer in answers):
+        raise AssertionError(f"sway refused {text!r}: {answers}")
 
 
 def output():
@@ -65,6 +79,12 @@ class Window:
     def floating(self):
         return self.view()["type"] == "floating_con"
 
+    def origin(self):
+        """Where the client area lies on the desktop, in logical pixels."""
+        view = self.view()
+        outer, inner = view["rect"], view["window_rect"]
+        return outer["x"] + inner["x"], outer["y"] + inner["y"]
+
     def size(self):
         """The client area's logical size, without the compositor's frame."""
         rect = self.view()["window_rect"]
@@ -78,10 +98,8 @@ class Window:
         title = view["deco_rect"]["height"]
         return (x, y - title, width, height + title) == _rect(workspace["rect"])
 
-    def _command(self, command):
-        answers = _msg(f"[con_id={self.id}] {command}")
-        if not all(answer.get("success") for answer in answers):
-            raise AssertionError(f"sway refused {command!r}: {answers}")
+    def _command(self, text):
+        command(self.id, text)
 
     def float(self):
         """Takes the window out of the tiled layout: it gets the size it asked for."""
