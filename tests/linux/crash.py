@@ -6,16 +6,14 @@ process, and the notice that stands in for the page must bring it back with its 
   crash.py --exe build/native/tests/smoke/fendrel_test_shell
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
 Wayland desktop (tests/linux/on_wayland.sh)."""
-import argparse
 import os
 import pathlib
 import queue
 import signal
 import sys
-import tempfile
 
-from harness import (Checks, close_window, make_certificate, press_until_report,
-                     start_test_shell, stop, wait_until, windows_named)
+from harness import (close_window, press_until_report, start_test_shell, stop, test_main,
+                     wait_until, windows_named)
 from keys import WAIT, start_server
 
 
@@ -47,37 +45,29 @@ def web_processes(pid):
     return [child for child, name in names.items() if name.startswith("WebKitWebProces")]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    args = parser.parse_args()
-    checks = Checks()
-    with tempfile.TemporaryDirectory() as temp:
-        folder = pathlib.Path(temp)
-        cert, key = make_certificate(folder)
-        reports = queue.Queue()
-        server = start_server(cert, key, reports)
-        start = f"https://127.0.0.1:{server.server_address[1]}/first"
-        shell = start_test_shell(args.exe, folder, start, cert)
-        try:
-            for page in ("first", "second"):
-                checks.check(reports.get(timeout=WAIT)["page"] == page,
-                             f"the {page} page is shown")
-            window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
-            killed = web_processes(shell.pid)
-            checks.check(bool(killed), "the shell's web process is found")
-            for pid in killed:
-                os.kill(pid, signal.SIGKILL)
-            report = press_until_report(window, "Return", reports, WAIT)
-            checks.check(report is not None and report["page"] == "second",
-                         f"the notice's Reload button brings the page back ({report})")
-            checks.check(shell.poll() is None, "the shell keeps running")
-            close_window(shell, checks, timeout=WAIT)
-        finally:
-            stop(shell)
-            server.shutdown()
-    return checks.summary()
+def run_checks(args, checks, folder, cert, key):
+    reports = queue.Queue()
+    server = start_server(cert, key, reports)
+    start = f"https://127.0.0.1:{server.server_address[1]}/first"
+    shell = start_test_shell(args.exe, folder, start, cert)
+    try:
+        for page in ("first", "second"):
+            checks.check(reports.get(timeout=WAIT)["page"] == page,
+                         f"the {page} page is shown")
+        window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
+        killed = web_processes(shell.pid)
+        checks.check(bool(killed), "the shell's web process is found")
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        report = press_until_report(window, "Return", reports, WAIT)
+        checks.check(report is not None and report["page"] == "second",
+                     f"the notice's Reload button brings the page back ({report})")
+        checks.check(shell.poll() is None, "the shell keeps running")
+        close_window(shell, checks, timeout=WAIT)
+    finally:
+        stop(shell)
+        server.shutdown()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(test_main(run_checks))

@@ -13,16 +13,12 @@ which match is selected and which keys it gets.
   find.py --exe build/native/tests/smoke/fendrel_test_shell
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
 Wayland desktop (tests/linux/on_wayland.sh)."""
-import argparse
-import pathlib
 import queue
 import subprocess
 import sys
-import tempfile
 
-from harness import (Checks, ShellLog, click, close_window, make_certificate, press,
-                     report_server, start_test_shell, stop, type_text, wait_until, window_image,
-                     windows_named)
+from harness import (ShellLog, click, close_window, press, report_server, start_test_shell, stop,
+                     test_main, type_text, wait_until, window_image, windows_named)
 
 WAIT = 90  # seconds for anything the engine does
 WORD = "parish"  # three times on the page, in three cases
@@ -284,24 +280,16 @@ def run(exe, folder, page_path, cert, key, checks, body):
         server.shutdown()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    args = parser.parse_args()
-    checks = Checks()
-    with tempfile.TemporaryDirectory() as temp:
-        folder = pathlib.Path(temp)
-        cert, key = make_certificate(folder)
+def run_checks(args, checks, folder, cert, key):
 
-        def find_and_menu(window, page, log):
-            check_find(checks, window, page, Bar(log))
-            check_menu(checks, window, page, log)
+    def find_and_menu(window, page, log):
+        check_find(checks, window, page, Bar(log))
+        check_menu(checks, window, page, log)
 
-        run(args.exe, folder, "/find", cert, key, checks, find_and_menu)
-        run(args.exe, folder, "/find?keep", cert, key, checks,
-            lambda window, page, log: check_kept_ctrl_f(checks, window, page, Bar(log)))
-    return checks.summary()
+    run(args.exe, folder, "/find", cert, key, checks, find_and_menu)
+    run(args.exe, folder, "/find?keep", cert, key, checks,
+        lambda window, page, log: check_kept_ctrl_f(checks, window, page, Bar(log)))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(test_main(run_checks))

@@ -3,6 +3,7 @@ the end-to-end runs: bounded waits, a certificate for the local HTTPS server, th
 of a run, and windows and keys as the user has them, on a virtual X screen (xdotool, wmctrl) or
 on the headless Wayland desktop (swaymsg and a virtual keyboard;
 tests/linux/on_wayland.sh)."""
+import argparse
 import http.server
 import json
 import os
@@ -11,6 +12,7 @@ import queue
 import re
 import ssl
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -171,6 +173,22 @@ class Checks:
             return 1
         print("\nall checks passed")
         return 0
+
+
+def test_main(run, *options):
+    """The entry point of an engine test of the test shell: `--exe` (and each further option
+    named, all required), a folder of the run's own with a certificate for the local server, and
+    the list of checks; calls run(args, checks, folder, cert, key) and gives the exit code."""
+    parser = argparse.ArgumentParser()
+    for option in ("--exe", *options):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as temp:
+        folder = pathlib.Path(temp)
+        cert, key = make_certificate(folder)
+        run(args, checks, folder, cert, key)
+    return checks.summary()
 
 
 def start_test_shell(exe, home, start_url, cert, **extra):

@@ -7,14 +7,11 @@ its own, closed with Escape); a key the page handles itself stays the page's.
   keys.py --exe build/native/tests/smoke/fendrel_test_shell
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
 Wayland desktop (tests/linux/on_wayland.sh)."""
-import argparse
-import pathlib
 import queue
 import sys
-import tempfile
 
-from harness import (Checks, close_window, make_certificate, press, report_server,
-                     start_test_shell, stop, wait_until, windows_named)
+from harness import (close_window, press, report_server, start_test_shell, stop, test_main,
+                     wait_until, windows_named)
 
 WAIT = 90  # seconds for anything the engine does
 
@@ -48,52 +45,44 @@ def start_server(cert, key, reports, port=0):
     return report_server(cert, key, reports, pages, port)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    args = parser.parse_args()
-    checks = Checks()
-    with tempfile.TemporaryDirectory() as temp:
-        folder = pathlib.Path(temp)
-        cert, key = make_certificate(folder)
-        reports = queue.Queue()
-        server = start_server(cert, key, reports)
-        start = f"https://127.0.0.1:{server.server_address[1]}/first"
-        shell = start_test_shell(args.exe, folder, start, cert)
-        try:
-            def shown():
-                try:
-                    report = reports.get(timeout=WAIT)
-                except queue.Empty:
-                    raise AssertionError("the page reported nothing") from None
-                return (report["page"], report.get("type", report["kind"]))
+def run_checks(args, checks, folder, cert, key):
+    reports = queue.Queue()
+    server = start_server(cert, key, reports)
+    start = f"https://127.0.0.1:{server.server_address[1]}/first"
+    shell = start_test_shell(args.exe, folder, start, cert)
+    try:
+        def shown():
+            try:
+                report = reports.get(timeout=WAIT)
+            except queue.Empty:
+                raise AssertionError("the page reported nothing") from None
+            return (report["page"], report.get("type", report["kind"]))
 
-            checks.check(shown() == ("first", "navigate"), "the first page is shown")
-            checks.check(shown() == ("second", "navigate"), "then the second")
-            window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
+        checks.check(shown() == ("first", "navigate"), "the first page is shown")
+        checks.check(shown() == ("second", "navigate"), "then the second")
+        window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
 
-            press(window, "alt+Left")
-            checks.check(shown()[0] == "first", "Alt+Left goes back")
-            press(window, "F5")
-            checks.check(shown() == ("first", "kept"), "a page that handles F5 itself keeps it")
-            press(window, "alt+Right")
-            checks.check(shown()[0] == "second",
-                         "Alt+Right goes forward (and F5 did not reload)")
-            press(window, "F5")
-            checks.check(shown() == ("second", "reload"), "F5 reloads")
-            press(window, "ctrl+r")
-            checks.check(shown() == ("second", "reload"), "Ctrl+R reloads")
-            press(window, "ctrl+p")
-            dialog = wait_until(lambda: windows_named("Print"), WAIT, "the print dialog")[0]
-            checks.check(True, "Ctrl+P opens the print dialog")
-            press(dialog, "Escape")
-            wait_until(lambda: not windows_named("Print"), WAIT, "the print dialog to close")
-            close_window(shell, checks, timeout=WAIT)
-        finally:
-            stop(shell)
-            server.shutdown()
-    return checks.summary()
+        press(window, "alt+Left")
+        checks.check(shown()[0] == "first", "Alt+Left goes back")
+        press(window, "F5")
+        checks.check(shown() == ("first", "kept"), "a page that handles F5 itself keeps it")
+        press(window, "alt+Right")
+        checks.check(shown()[0] == "second",
+                     "Alt+Right goes forward (and F5 did not reload)")
+        press(window, "F5")
+        checks.check(shown() == ("second", "reload"), "F5 reloads")
+        press(window, "ctrl+r")
+        checks.check(shown() == ("second", "reload"), "Ctrl+R reloads")
+        press(window, "ctrl+p")
+        dialog = wait_until(lambda: windows_named("Print"), WAIT, "the print dialog")[0]
+        checks.check(True, "Ctrl+P opens the print dialog")
+        press(dialog, "Escape")
+        wait_until(lambda: not windows_named("Print"), WAIT, "the print dialog to close")
+        close_window(shell, checks, timeout=WAIT)
+    finally:
+        stop(shell)
+        server.shutdown()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(test_main(run_checks))

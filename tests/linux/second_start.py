@@ -9,19 +9,16 @@ which the shell hands on to the toolkit as its startup id). The first ends with 
   second_start.py --exe build/native/tests/smoke/fendrel_test_shell \\
       --helper build/native/tests/linux/desktop_helper
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh)."""
-import argparse
 import os
-import pathlib
 import queue
 import re
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from harness import (HOST, Checks, close_window, make_certificate, start_test_shell, stop,
-                     wait_until, windows_named, xprop)
+from harness import (HOST, close_window, start_test_shell, stop, test_main, wait_until,
+                     windows_named, xprop)
 from keys import WAIT, start_server
 
 LAUNCHER_VARIABLES = ("DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN")
@@ -109,77 +106,68 @@ def heard(lines, expected, timeout):
     return False
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--helper", required=True)
-    args = parser.parse_args()
-    checks = Checks()
+def run_checks(args, checks, folder, cert, key):
     # Only the launcher of each case names a start.
     for variable in LAUNCHER_VARIABLES:
         os.environ.pop(variable, None)
     started = []
-    with tempfile.TemporaryDirectory() as temp:
-        folder = pathlib.Path(temp)
-        cert, key = make_certificate(folder)
-        reports = queue.Queue()
-        server = start_server(cert, key, reports)
-        shell = None
-        try:
-            config = folder / "bus.conf"
-            config.write_text(BUS_CONFIG.format(folder=folder))
-            bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork",
-                                    "--print-address=1"],
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True)
-            started.append(bus)
-            session = {"DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip()}
-            address = f"https://{HOST}:{server.server_address[1]}/first"
-            home = folder / "home"
-            shell = start_test_shell(args.exe, home, address, cert, **session)
-            report = reports.get(timeout=WAIT)
-            checks.check(report["page"] == "first", "the first start shows its page")
-            window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
-            watch, notices = helper(args.helper, "startup-watch")
-            other, _ = helper(args.helper, "window", "another program")
-            started += [watch, other]
-            other_window = wait_until(lambda: windows_named("another program"), WAIT,
-                                      "the other program's window")[0]
-            for number, variable in enumerate(LAUNCHER_VARIABLES, start=1):
-                print(f"a second start with {variable}", flush=True)
-                subprocess.run(["xdotool", "windowactivate", "--sync", other_window], check=True)
-                wait_until(lambda: active_window() == other_window, WAIT,
-                           "the other program's window to be active")
-                startup_id = f"fendrel-test-{number}_TIME{x_server_time()}"
-                second = start_test_shell(args.exe, home, address, cert, **session,
-                                          **{variable: startup_id})
-                try:
-                    code = second.wait(timeout=WAIT)
-                except subprocess.TimeoutExpired:
-                    code = None
-                finally:
-                    stop(second)
-                checks.expect(code, 0, "the second start ends with 0")
-                checks.check(holds(lambda: active_window() == window, WAIT),
-                             "the first one's window becomes the active one")
-                order = stacking_order()
-                raised = (window in order and other_window in order and
-                          order.index(window) > order.index(other_window))
-                checks.check(raised, "it is raised above the window that had the focus" + (
-                    "" if raised else f" (bottom first: {order}; it is {window})"))
-                checks.expect(startup_id_of(window), startup_id,
-                              "the launcher's id is passed on to the window")
-                checks.check(heard(notices, f'remove: ID="{startup_id}"', WAIT),
-                             "the launcher hears that the start is complete")
-            checks.check(shell.poll() is None, "the first keeps running")
-            close_window(shell, checks, timeout=WAIT)
-        finally:
-            stop(shell)
-            for process in reversed(started):
-                stop(process)
-            server.shutdown()
-    return checks.summary()
+    reports = queue.Queue()
+    server = start_server(cert, key, reports)
+    shell = None
+    try:
+        config = folder / "bus.conf"
+        config.write_text(BUS_CONFIG.format(folder=folder))
+        bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork",
+                                "--print-address=1"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+        started.append(bus)
+        session = {"DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip()}
+        address = f"https://{HOST}:{server.server_address[1]}/first"
+        home = folder / "home"
+        shell = start_test_shell(args.exe, home, address, cert, **session)
+        report = reports.get(timeout=WAIT)
+        checks.check(report["page"] == "first", "the first start shows its page")
+        window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
+        watch, notices = helper(args.helper, "startup-watch")
+        other, _ = helper(args.helper, "window", "another program")
+        started += [watch, other]
+        other_window = wait_until(lambda: windows_named("another program"), WAIT,
+                                  "the other program's window")[0]
+        for number, variable in enumerate(LAUNCHER_VARIABLES, start=1):
+            print(f"a second start with {variable}", flush=True)
+            subprocess.run(["xdotool", "windowactivate", "--sync", other_window], check=True)
+            wait_until(lambda: active_window() == other_window, WAIT,
+                       "the other program's window to be active")
+            startup_id = f"fendrel-test-{number}_TIME{x_server_time()}"
+            second = start_test_shell(args.exe, home, address, cert, **session,
+                                      **{variable: startup_id})
+            try:
+                code = second.wait(timeout=WAIT)
+            except subprocess.TimeoutExpired:
+                code = None
+            finally:
+                stop(second)
+            checks.expect(code, 0, "the second start ends with 0")
+            checks.check(holds(lambda: active_window() == window, WAIT),
+                         "the first one's window becomes the active one")
+            order = stacking_order()
+            raised = (window in order and other_window in order and
+                      order.index(window) > order.index(other_window))
+            checks.check(raised, "it is raised above the window that had the focus" + (
+                "" if raised else f" (bottom first: {order}; it is {window})"))
+            checks.expect(startup_id_of(window), startup_id,
+                          "the launcher's id is passed on to the window")
+            checks.check(heard(notices, f'remove: ID="{startup_id}"', WAIT),
+                         "the launcher hears that the start is complete")
+        checks.check(shell.poll() is None, "the first keeps running")
+        close_window(shell, checks, timeout=WAIT)
+    finally:
+        stop(shell)
+        for process in reversed(started):
+            stop(process)
+        server.shutdown()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(test_main(run_checks, "--helper"))

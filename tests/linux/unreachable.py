@@ -13,19 +13,16 @@ no key pressed. That needs root; without it the case is skipped, and says so.
   unreachable.py --exe build/native/tests/smoke/fendrel_test_shell
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
 Wayland desktop (tests/linux/on_wayland.sh)."""
-import argparse
 import ctypes
 import json
 import os
-import pathlib
 import queue
 import socket
 import subprocess
 import sys
-import tempfile
 
-from harness import (Checks, close_window, make_certificate, press_until_report,
-                     start_test_shell, stop, wait_until, windows_named)
+from harness import (close_window, press_until_report, start_test_shell, stop, test_main,
+                     wait_until, windows_named)
 from keys import WAIT, start_server
 
 
@@ -97,41 +94,33 @@ def network_returns(args, checks, folder, cert, key):
             server.shutdown()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    args = parser.parse_args()
-    checks = Checks()
-    with tempfile.TemporaryDirectory() as temp:
-        folder = pathlib.Path(temp)
-        cert, key = make_certificate(folder)
-        port = free_port()
-        reports = queue.Queue()
-        for what, address in (
-                ("a name that does not resolve", "https://fendrel-test.invalid/first"),
-                ("a server that refuses connections", f"https://127.0.0.1:{port}/first")):
-            print(what, flush=True)
-            shell = start_test_shell(args.exe, folder / what.split()[-1], address, cert)
-            server = None
-            try:
-                window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
-                if "refuses" in what:
-                    # The server starts answering on that port: "Try again" now loads the page.
-                    server = start_server(cert, key, reports, port=port)
-                    report = press_until_report(window, "Return", reports, WAIT,
-                                                alive=lambda: shell.poll() is None)
-                    checks.check(report is not None and report["page"] == "first",
-                                 "Try again loads the page once the server answers")
-                checks.check(shell.poll() is None, "the shell keeps running")
-                close_window(shell, checks, timeout=WAIT)
-            finally:
-                stop(shell)
-                if server is not None:
-                    server.shutdown()
-        # Last: the test stays in its namespace from there on.
-        network_returns(args, checks, folder, cert, key)
-    return checks.summary()
+def run_checks(args, checks, folder, cert, key):
+    port = free_port()
+    reports = queue.Queue()
+    for what, address in (
+            ("a name that does not resolve", "https://fendrel-test.invalid/first"),
+            ("a server that refuses connections", f"https://127.0.0.1:{port}/first")):
+        print(what, flush=True)
+        shell = start_test_shell(args.exe, folder / what.split()[-1], address, cert)
+        server = None
+        try:
+            window = wait_until(lambda: windows_named("Fendrel"), WAIT, "the window")[0]
+            if "refuses" in what:
+                # The server starts answering on that port: "Try again" now loads the page.
+                server = start_server(cert, key, reports, port=port)
+                report = press_until_report(window, "Return", reports, WAIT,
+                                            alive=lambda: shell.poll() is None)
+                checks.check(report is not None and report["page"] == "first",
+                             "Try again loads the page once the server answers")
+            checks.check(shell.poll() is None, "the shell keeps running")
+            close_window(shell, checks, timeout=WAIT)
+        finally:
+            stop(shell)
+            if server is not None:
+                server.shutdown()
+    # Last: the test stays in its namespace from there on.
+    network_returns(args, checks, folder, cert, key)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(test_main(run_checks))
