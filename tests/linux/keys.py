@@ -8,15 +8,17 @@ its own, closed with Escape); a key the page handles itself stays the page's.
 Run on a virtual screen with a window manager (tests/linux/on_xvfb.sh) or on the headless
 Wayland desktop (tests/linux/on_wayland.sh)."""
 import queue
+import subprocess
 import sys
 
-from harness import (close_window, press, report_server, start_test_shell, stop, test_main,
-                     wait_until, windows_named)
+from harness import (close_window, on_wayland, press, report_server, start_test_shell, stop,
+                     test_main, wait_until, windows_named)
 
 WAIT = 90  # seconds for anything the engine does
 
 # Each page reports every showing (a load, a reload, or a return through the history); the first
-# page moves on to the second once, and keeps F5 to itself, reporting that it did.
+# page moves on to the second once, and keeps F5 to itself, reporting that it did. The key Z makes
+# a page report its scale (zoom changes both the pixel ratio and the width in CSS pixels).
 PAGE = """<!doctype html><meta charset="utf-8"><title>{name}</title>
 <body><p>{name}</p><script>
 const report = (kind, data) => fetch('/report', {{method: 'POST',
@@ -36,6 +38,8 @@ addEventListener('keydown', (event) => {{
         event.preventDefault();
         report('kept', {{}});
     }}
+    if (event.key === 'z')
+        report('scale', {{ratio: devicePixelRatio, width: innerWidth}});
 }});
 </script>"""
 
@@ -73,6 +77,20 @@ def run_checks(args, checks, folder, cert, key):
         checks.check(shown() == ("second", "reload"), "F5 reloads")
         press(window, "ctrl+r")
         checks.check(shown() == ("second", "reload"), "Ctrl+R reloads")
+        press(window, "z")
+        unzoomed = reports.get(timeout=WAIT)
+        for keys in ("ctrl+equal", "ctrl+shift+equal", "ctrl+minus", "ctrl+0"):
+            press(window, keys)
+        if not on_wayland():
+            # The wheel turned with Ctrl held, as a user zooms in a browser.
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(window), "keydown", "ctrl",
+                            "click", "--repeat", "3", "4", "keyup", "ctrl"], check=True)
+        press(window, "z")
+        scale = reports.get(timeout=WAIT)
+        checks.check(unzoomed["kind"] == scale["kind"] == "scale" and
+                     (scale["ratio"], scale["width"]) == (unzoomed["ratio"], unzoomed["width"]),
+                     "Ctrl with plus, minus, 0" + ("" if on_wayland() else " or the wheel") +
+                     f" does not zoom ({unzoomed} then {scale})")
         press(window, "ctrl+p")
         dialog = wait_until(lambda: windows_named("Print"), WAIT, "the print dialog")[0]
         checks.check(True, "Ctrl+P opens the print dialog")

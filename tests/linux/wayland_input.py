@@ -37,7 +37,7 @@ KEYS = {**_LETTERS, **dict(zip("1234567890", range(2, 12))),
         **{f"F{n}": code for n, code in zip(range(1, 13), [*range(59, 69), 87, 88])},
         "Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "space": 57, "Home": 102,
         "Up": 103, "Page_Up": 104, "Left": 105, "Right": 106, "End": 107, "Down": 108,
-        "Page_Down": 109, "Delete": 111, "minus": 12, "period": 52, "comma": 51, "slash": 53}
+        "Page_Down": 109, "Delete": 111, "minus": 12, "equal": 13, "period": 52, "comma": 51, "slash": 53}
 # A modifier: its key and its bit in the standard keymap's modifier mask.
 MODIFIERS = {"shift": (42, 1 << 0), "ctrl": (29, 1 << 2), "alt": (56, 1 << 3),
              "super": (125, 1 << 6)}
