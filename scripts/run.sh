@@ -1,34 +1,47 @@
 #!/usr/bin/env bash
-# Builds and starts the product. By default the Linux build (GTK and WebKitGTK) at the hosted
-# address; with --windows, fendrel.exe under Wine. Without a display both run inside Xvfb (the
-# Linux build with the openbox window manager, so that the window is framed and maximised).
-#   scripts/run.sh [--windows | --demo]
+# Builds and starts the product, where the build put it (scripts/built.sh). Without a display each
+# runs on a virtual screen (Xvfb; the Linux program with a window manager, so that its window is
+# framed and maximised).
+#   scripts/run.sh                               the Linux program (GTK, WebKitGTK) at the hosted address
+#   scripts/run.sh --windows                     fendrel.exe under Wine (no WebView2 runtime: its dialog)
+#   scripts/run.sh --windows --standin-runtime   fendrel.exe with the tests' stand-in runtime
+#   scripts/run.sh --demo                        the Linux program at a local stand-in sign-in page
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-# --demo: a local stand-in of the hosted sign-in page and the Linux build pointed at it.
-if [ "${1:-}" = --demo ]; then
-    exec scripts/demo.sh
-fi
+usage="usage: scripts/run.sh [--windows [--standin-runtime] | --demo]"
+case "${*}" in
+    "" | --windows | "--windows --standin-runtime") ;;
+    --demo) exec scripts/demo.sh ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
 scripts/setup.sh
 
+on_screen() {
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        exec "$@"
+    fi
+    exec tests/linux/on_xvfb.sh "$@"
+}
+
 if [ "${1:-}" = --windows ]; then
+    targets=(fendrel)
+    [ "${2:-}" = --standin-runtime ] && targets+=(webview2_standin)
     cmake --preset windows >/dev/null
-    cmake --build --preset windows --target fendrel
-    exe="$root/build/windows/src/window/win32/fendrel.exe"
+    cmake --build --preset windows --target "${targets[@]}"
+    exe=$(scripts/built.sh windows fendrel)
+    if [ "${2:-}" = --standin-runtime ]; then
+        # The loader's documented override: a runtime folder, as a Windows path.
+        runtime=$(scripts/built.sh windows webview2_standin_runtime)
+        export WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="Z:${runtime//\//\\}"
+    fi
+    # Wine draws its windows itself: no window manager is needed.
     if [ -n "${DISPLAY:-}" ]; then
         exec scripts/wine-run.sh "$exe"
-    else
-        exec xvfb-run -a -s "-screen 0 1920x1080x24" scripts/wine-run.sh "$exe"
     fi
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" scripts/wine-run.sh "$exe"
 fi
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target fendrel
-exe="$root/build/native/src/window/linux/fendrel"
-if [ -n "${DISPLAY:-}" ]; then
-    exec "$exe"
-fi
-# A window manager of its own inside the virtual display; it ends with the display.
-exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-    bash -c 'openbox >/dev/null 2>&1 & exec "$0"' "$exe"
+on_screen "$(scripts/built.sh native fendrel)"

@@ -15,7 +15,8 @@ namespace fendrel::platform {
 
 inline constexpr std::size_t kMebibyte = 1024 * 1024;
 
-// Names the calling thread for the system's tools (cut to the system's limit) and keeps the whole
+// Names the calling thread for the system's tools (cut to the system's limit; on Linux the main
+// thread keeps the process's own name, which ps and system monitors show) and keeps the whole
 // name for fatal and stack-overflow reports.
 void name_current_thread(std::string_view name);
 

@@ -66,6 +66,28 @@ long round_away(double value) {
     return std::lround(value);
 }
 
+// Pumps until `state` has held for half a second on end, for up to ten seconds; true when it did.
+// Wine applies a window's state through its X11 driver, and news of an earlier state may arrive
+// late and flip it back: one sample that matches proves nothing, least of all on a busy machine.
+template <class State>
+bool wait_until_steady(State state) {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    ULONGLONG held_since = 0;
+    while (GetTickCount64() < deadline) {
+        pump();
+        const ULONGLONG now = GetTickCount64();
+        if (!state()) {
+            held_since = 0;
+        } else if (held_since == 0) {
+            held_since = now;
+        } else if (now - held_since >= 500) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
 class NativeWindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { make_process_dpi_aware(); }
@@ -167,16 +189,14 @@ TEST_F(NativeWindowTest, OpensMaximisedOverItsCentredRestoredRectangle) {
     EXPECT_EQ(placement.rcNormalPosition.left + work.left, x);
     EXPECT_EQ(placement.rcNormalPosition.top + work.top, y);
 
+    // The maximised state settles before the restore, so that no late news of it undoes it.
+    EXPECT_TRUE(wait_until_steady([&] { return IsZoomed(hwnd) != FALSE; }));
     ShowWindow(hwnd, SW_RESTORE);
-    // Wine applies the restore through its X11 driver: give a loaded machine up to ten seconds
-    // (two were seen to fall short with every core busy).
-    for (int i = 0; i < 500 && IsZoomed(hwnd); ++i) {
-        pump();
-        Sleep(20);
-    }
-    pump();
-    EXPECT_EQ(window->inner_size(), (PhysicalSize{static_cast<std::uint32_t>(inner_width),
-                                                  static_cast<std::uint32_t>(inner_height)}));
+    const PhysicalSize restored{static_cast<std::uint32_t>(inner_width),
+                                static_cast<std::uint32_t>(inner_height)};
+    EXPECT_TRUE(wait_until_steady(
+        [&] { return !window->is_maximized() && window->inner_size() == restored; }));
+    EXPECT_EQ(window->inner_size(), restored);
     EXPECT_FALSE(window->is_maximized());
 }
 

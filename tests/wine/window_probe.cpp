@@ -1,8 +1,9 @@
 // Inspects the running fendrel.exe from another process, as a user's system would see it: finds
 // its main window, checks its placement, minimum size and icon, and closes it. Prints one line
-// per check and exits non-zero when a check fails.
+// per check and exits non-zero when a check fails. With --shown it only waits for the window to
+// show; with --close it waits and closes it, as the user's close box does.
 //
-//   window_probe [expected DPI]
+//   window_probe [expected DPI | --shown | --close]
 #include <windows.h>
 
 #include <algorithm>
@@ -44,6 +45,27 @@ bool wait_until(Predicate state, DWORD timeout_ms = 20000) {
         Sleep(50);
     }
     return true;
+}
+
+// Polls until the state has held for half a second on end: Wine's X11 driver may report an
+// earlier state late and flip the window back after a first matching sample.
+template <class Predicate>
+bool wait_until_steady(Predicate state, DWORD timeout_ms = 20000) {
+    const DWORD start = GetTickCount();
+    DWORD held_since = 0;
+    bool holding = false;
+    while (GetTickCount() - start < timeout_ms) {
+        if (!state()) {
+            holding = false;
+        } else if (!holding) {
+            holding = true;
+            held_since = GetTickCount();
+        } else if (GetTickCount() - held_since >= 500) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
 }
 
 bool inside(const RECT& inner, const RECT& outer) {
@@ -91,9 +113,31 @@ RECT frame_at(DWORD style, DWORD ex_style, UINT dpi) {
     return frame;
 }
 
+// --shown and --close: the window as the user meets it, nothing measured.
+int wait_and_maybe_close(bool close) {
+    const HWND window = wait_for_window(60000);
+    if (window == nullptr) {
+        std::printf("FAILED: no window of fendrel.exe showed within a minute\n");
+        return 1;
+    }
+    wchar_t title[64]{};
+    GetWindowTextW(window, title, 64);
+    char caption[256]{};
+    WideCharToMultiByte(CP_UTF8, 0, title, -1, caption, sizeof caption, nullptr, nullptr);
+    std::printf("shown: \"%s\"\n", caption);
+    std::fflush(stdout);
+    if (close) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::string(argv[1]) == "--shown" || std::string(argv[1]) == "--close")) {
+        return wait_and_maybe_close(std::string(argv[1]) == "--close");
+    }
     // Physical pixels, as the shell itself sees them.
     SetProcessDPIAware();
     using SetContextFn = BOOL WINAPI(HANDLE);
@@ -237,9 +281,11 @@ int main(int argc, char** argv) {
               rect_text(maximised_client) + ", inside the work area " + rect_text(work));
 
     // Restoring shows that rectangle: the client area is the logical size at the window's DPI.
+    // The maximised state settles first, so that no late news of it undoes the restore.
+    wait_until_steady([&] { return IsZoomed(window) != FALSE; });
     ShowWindow(window, SW_RESTORE);
     RECT client{};
-    wait_until([&] {
+    wait_until_steady([&] {
         GetClientRect(window, &client);
         return IsZoomed(window) == FALSE && client.right == inner_width &&
                client.bottom == inner_height;

@@ -7,15 +7,19 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/linux/gtk_shell.hpp"
 #include "app/linux/product_icons.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "app/webview_handlers.hpp"
 #include "bridge/names.hpp"
+#include "platform/process.hpp"
 #include "window/linux/webkit/webkit_factory.hpp"
 #include "window/window_events.hpp"
 
@@ -150,7 +154,14 @@ std::unique_ptr<window::WebviewFactory> make_webviews(const WebviewEnvironment& 
 
 // A test build's executable may define this function itself, with the test hooks; the linker then
 // leaves this definition in the library.
-void run_shell() {
+void run_shell(std::span<char* const> arguments) {
+    // --help and --version are answered before anything needs a display.
+    const std::vector<std::string_view> given(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                              arguments.end());
+    if (const auto answer = answer_command_line(given)) {
+        std::fputs(answer->text.c_str(), stdout);
+        platform::exit_process(answer->exit_code);
+    }
     ApplicationHooks hooks;
 #if defined(FENDREL_TEST_HOOKS)
     hooks.observe_events = log_window_event;

@@ -33,7 +33,8 @@ win32::ShellHooks win32::shell_hooks() {
     return {.check_runtime = window::webview2::runtime_installed, .make_webviews = make_webviews};
 }
 
-void run_shell() {
+// The Windows program takes no argument of its own and reads none.
+void run_shell(std::span<char* const>) {
     run_program([] { return construct_builtins(win32::load_default_window_icon); },
                 win32::shell_maker(win32::shell_hooks()));
 }

@@ -127,6 +127,10 @@ struct Thread::Handle {
 
 void name_current_thread(std::string_view name) {
     thread_report::keep_name(name);
+    // The main thread's name is the process's own in ps, top, pgrep and system monitors: it
+    // stays the program's, and the name given is kept for reports only.
+    if (gettid() == getpid())
+        return;
     // The system keeps at most 15 bytes.
     std::array<char, 16> short_name{};
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 15), short_name.begin());
