@@ -20,7 +20,7 @@ packages=(
     iproute2                                  # a network that goes away and comes back, in its tests
     sway                                      # its tests on a headless Wayland desktop (swaymsg)
     grim                                      # and pictures of that desktop's screen
-    dpkg-dev lintian desktop-file-utils procps   # the Debian package: dependencies, its checks
+    dpkg-dev lintian desktop-file-utils appstream procps   # the Debian package: dependencies, its checks
 )
 
 missing=()

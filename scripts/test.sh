@@ -14,9 +14,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 
-# Each step's heading says how long the run has taken so far, so a slow step shows in the log.
+# Each step's heading says how long the run has taken so far, and the end lists what each step
+# took, so a slow step shows in the log.
 started=$SECONDS
-step() { printf '\n== [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
+step_started=$SECONDS
+step_name=""
+step_times=()
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+step() {
+    [ -z "$step_name" ] || step_times+=("$(minutes $((SECONDS - step_started)))  $step_name")
+    step_started=$SECONDS
+    step_name=$1
+    printf '\n== [%s] %s\n' "$(minutes $((SECONDS - started)))" "$*"
+}
 
 step "format: every C++ file as clang-format 19 makes it"
 scripts/check_format.sh
@@ -66,6 +76,9 @@ trap 'stop_tree "$background"' EXIT
 step "native tests"
 ctest --preset native -j "$(nproc)"
 
+step "the README's Linux commands: scripts/run.sh, fendrel --version and --help, --demo, scripts/screenshot.sh --linux"
+tests/linux/on_xvfb.sh python3 tests/front_door/front_door_test.py linux
+
 step "Windows tests under Wine"
 export WINEPREFIX="$root/build/wine-prefix"
 # Everything that touches the prefix runs on the X server: Wine's desktop process takes its
@@ -80,6 +93,10 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     wineserver -p60 </dev/null >/dev/null 2>&1 || true
     scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true   # its desktop, on this screen
     ctest --preset windows -j 2'
+wineserver -k 2>/dev/null || true
+
+step "the README's Windows commands: scripts/run.sh --windows, with --standin-runtime, scripts/screenshot.sh"
+xvfb-run -a -s "-screen 0 1920x1080x24" python3 tests/front_door/front_door_test.py windows
 wineserver -k 2>/dev/null || true
 
 step "shipping artefacts: signatures; setup and MSI installed, upgraded, removed under Wine"
@@ -126,3 +143,4 @@ trap - EXIT
 grep -E '^== |tests passed|tests failed|Total Test time| ok  | FAILED ' "$background_log" || true
 
 step "done"
+printf '%s\n' "what each step took:" "${step_times[@]}"

@@ -30,6 +30,10 @@ install -m 0755 "$exe" "$stage/usr/bin/fendrel"
 # The link already drops the symbols; the compiler's notes go too, as in Debian's own packages.
 strip --remove-section=.comment --remove-section=.note "$stage/usr/bin/fendrel"
 install -m 0644 "$here/com.fendrel.desktop.desktop" "$stage/usr/share/applications/"
+# What software centres show; its release is this package's.
+mkdir -p "$stage/usr/share/metainfo"
+sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/" \
+    "$here/com.fendrel.desktop.metainfo.xml" >"$stage/usr/share/metainfo/com.fendrel.desktop.metainfo.xml"
 mkdir -p "$stage/usr/share/man/man1"
 sed "s/@VERSION@/$version/" "$here/fendrel.1" | gzip -9n >"$stage/usr/share/man/man1/fendrel.1.gz"
 
@@ -96,6 +100,7 @@ Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $installed_size
 Depends: $depends
+Suggests: hunspell-en-us | hunspell-dictionary
 Section: misc
 Priority: optional
 Homepage: https://app.fendrel.org/

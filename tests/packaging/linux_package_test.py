@@ -28,6 +28,8 @@ WORK_DIR = pathlib.Path(os.environ["WORK_DIR"])
 
 PACKAGE = "fendrel-desktop"
 DESKTOP_ENTRY = "/usr/share/applications/com.fendrel.desktop.desktop"
+METAINFO = "/usr/share/metainfo/com.fendrel.desktop.metainfo.xml"
+NEWER_DESKTOP_KEY = "SingleMainWindow"
 ICON_NAME = "com.fendrel.desktop"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 # Libraries the program links directly, and the programs of the web processes' sandbox: each
@@ -98,8 +100,31 @@ def static_checks(checks):
     run("dpkg-deb", "-x", str(DEB), str(extracted))
     entry = extracted / DESKTOP_ENTRY.lstrip("/")
     validate = run("desktop-file-validate", str(entry), check=False)
-    checks.check(validate.returncode == 0 and not validate.stdout.strip(),
-                 "desktop-file-validate accepts the menu entry", validate.stdout + validate.stderr)
+    # Debian 12's validator predates the entry format's version 1.5, whose SingleMainWindow key
+    # it calls unknown; anything else it says is a fault.
+    said = [line for line in validate.stdout.splitlines()
+            if line.strip() and f'key "{NEWER_DESKTOP_KEY}"' not in line]
+    checks.check(not said, "desktop-file-validate accepts the menu entry", "\n".join(said))
+    entry_keys = dict(re.findall(r"^([\w-]+)=(.*)$", entry.read_text(), re.M))
+    checks.check(entry_keys.get(NEWER_DESKTOP_KEY) == "true" and
+                 entry_keys.get("X-GNOME-SingleWindow") == "true",
+                 "the menu entry says the program has one main window", str(entry_keys))
+
+    metainfo = extracted / METAINFO.lstrip("/")
+    validate = run("appstreamcli", "validate", "--no-net", "--pedantic", str(metainfo),
+                   check=False)
+    said = [line for line in validate.stdout.splitlines() if re.match(r"^[EWIP]: ", line)]
+    checks.check(validate.returncode == 0 and not said,
+                 "appstreamcli validates the AppStream metadata, with nothing to say",
+                 validate.stdout + validate.stderr)
+    component = metainfo.read_text() if metainfo.is_file() else ""
+    checks.check(f"<launchable type=\"desktop-id\">{pathlib.Path(DESKTOP_ENTRY).name}<" in component
+                 and f'<release version="{VERSION}" ' in component,
+                 "the metadata launches the menu entry and names this release",
+                 component[-600:])
+    suggests = fields.get("Suggests", "")
+    checks.check("hunspell-dictionary" in suggests, "the package suggests spelling dictionaries",
+                 suggests)
 
     sizes = {}
     for png in sorted((extracted / "usr/share/icons/hicolor").glob(f"*/apps/{ICON_NAME}.png")):
@@ -174,6 +199,8 @@ def run_from_menu(checks):
                          f"ended with {program.returncode}: {err.read_text(errors='replace')}")
             return
         window = x11.Window(windows[0])
+        comm = run("ps", "-o", "comm=", "-p", str(program.pid), check=False).stdout.strip()
+        checks.check(comm == "fendrel", "ps names the process fendrel", repr(comm))
         checks.check(window.title() == "Fendrel", "the window appears, titled Fendrel",
                      repr(window.title()))
         wm_class = re.findall(r'"([^"]*)"', window.prop("WM_CLASS"))
@@ -227,6 +254,11 @@ def main():
                      "the installed files match the package's checksums", verify.stdout)
         checks.check(run("sh", "-c", "command -v fendrel", env={"PATH": "/usr/bin:/bin"})
                      .stdout.strip() == "/usr/bin/fendrel", "fendrel is on the path")
+        # Without a display, as in a terminal of a remote login.
+        answered = run("/usr/bin/fendrel", "--version", check=False, env={"PATH": "/usr/bin:/bin"})
+        checks.check(answered.returncode == 0 and answered.stdout == f"Fendrel {VERSION}\n",
+                     "fendrel --version answers without a display",
+                     f"{answered.returncode}: {answered.stdout!r} {answered.stderr!r}")
         run_from_menu(checks)
     finally:
         if installed():
