@@ -14,10 +14,11 @@ cd "$root"
 # second build tree is needed.
 cmake --preset native >/dev/null
 cmake --build --preset native --target fendrel_test_shell raw_engine desktop_helper
-exe=build/native/tests/smoke/fendrel_test_shell
-helper=build/native/tests/linux/desktop_helper
+exe=$(scripts/built.sh native fendrel_test_shell)
+helper=$(scripts/built.sh native desktop_helper)
+raw_engine=$(scripts/built.sh native raw_engine)
 tests/linux/on_xvfb.sh python3 tests/linux/e2e.py --exe "$exe" --scale 1 \
-    --raw-engine build/native/benchmarks/raw_engine/raw_engine "$@"
+    --raw-engine "$raw_engine" "$@"
 tests/linux/on_xvfb.sh python3 tests/linux/hostile.py --exe "$exe" --helper "$helper"
 tests/linux/on_xvfb.sh python3 tests/linux/keys.py --exe "$exe"
 tests/linux/on_xvfb.sh python3 tests/linux/find.py --exe "$exe"

@@ -123,8 +123,8 @@ scripts/linux-e2e.sh --idle-seconds 30
 
 step "benchmark: Linux start-up beside the raw engine, five starts each, fresh and warm (figures)"
 tests/linux/on_xvfb.sh python3 benchmarks/linux_startup.py \
-    --exe build/native/tests/smoke/fendrel_test_shell \
-    --raw-engine build/native/benchmarks/raw_engine/raw_engine
+    --exe "$(scripts/built.sh native fendrel_test_shell)" \
+    --raw-engine "$(scripts/built.sh native raw_engine)"
 
 step "the Debian package: lintian, installed with apt, started from its menu entry, purged"
 tests/packaging/run_linux.sh

@@ -10,8 +10,8 @@ desktop (sway), the window as another client or the compositor sees it, at the s
 then prints the round trips, start-up, idle wake-ups and memory figures, next to the same page's
 figures in the raw-engine program when one is given.
 
-  e2e.py --exe build/linux-e2e/fendrel [--raw-engine build/.../raw_engine]
-  e2e.py --exe build/linux-e2e/fendrel --windowing wayland --scale 2 --one-start
+  e2e.py --exe build/native/tests/smoke/fendrel_test_shell [--raw-engine build/.../raw_engine]
+  e2e.py --exe build/native/tests/smoke/fendrel_test_shell --windowing wayland --scale 2 --one-start
   e2e.py --exe fendrel.exe --start-url built-in --port 8443 --windowing win32 \
          --trust-command "certutil -addstore -f Root {cert}"
 """
