@@ -33,7 +33,7 @@ trap 'kill "$desktop_pid" 2>/dev/null || true; wait "$desktop_pid" 2>/dev/null |
 # at once, so its answer is read from its output.
 "$root/scripts/wine-run.sh" explorer /desktop=fendrel,1920x1080 "$FENDREL_PROBE" --shown \
     >"$work/probe" 2>/dev/null
-for _ in $(seq 1 900); do
+for _ in $(seq 1 2000); do
     grep -q -e '^shown:' -e '^FAILED' "$work/probe" && break
     kill -0 "$desktop_pid" 2>/dev/null || break
     sleep 0.1

@@ -184,7 +184,8 @@ def wine(*command, env):
     pipe open."""
     with tempfile.TemporaryFile() as out:
         code = subprocess.run([str(ROOT / "scripts" / "wine-run.sh"), *command], env=env,
-                              stdout=out, stderr=subprocess.DEVNULL, timeout=SHOWN).returncode
+                              stdout=out, stderr=subprocess.DEVNULL,
+                              timeout=SHOWN + 60).returncode
         out.seek(0)
         return code, out.read().decode(errors="replace")
 

@@ -113,11 +113,12 @@ RECT frame_at(DWORD style, DWORD ex_style, UINT dpi) {
     return frame;
 }
 
-// --shown and --close: the window as the user meets it, nothing measured.
+// --shown and --close: the window as the user meets it, nothing measured. The caller may start
+// the probe beside a script that builds first: it waits three minutes.
 int wait_and_maybe_close(bool close) {
-    const HWND window = wait_for_window(60000);
+    const HWND window = wait_for_window(180000);
     if (window == nullptr) {
-        std::printf("FAILED: no window of fendrel.exe showed within a minute\n");
+        std::printf("FAILED: no window of fendrel.exe showed within three minutes\n");
         return 1;
     }
     wchar_t title[64]{};
