@@ -99,43 +99,52 @@ def text_on_a_plain_page(png):
     return corner, darkest, colours
 
 
+def until_closed(checks, folder, env, command, look=lambda window, pid: None):
+    """Starts a README command whose window the user closes: the window shows, look() checks it,
+    the window manager closes it, and the command ends with 0."""
+    name = " ".join(command)
+    started = Started(folder, command[-1].lstrip("-").replace("/", "-"), command, env)
+    try:
+        shown = wait_until(lambda: x11_windows_titled("Fendrel") or not started.running(), SHOWN,
+                           f"the window of {name}")
+        if checks.check(started.running() and shown, f"{name}: a window titled Fendrel shows"):
+            look(*shown[0])
+            subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
+        checks.expect(started.wait(), 0, f"closed, {name} ends with 0")
+    finally:
+        started.stop()
+    if checks.failures:
+        started.show()
+
+
 def linux(checks, folder):
     env = user_environment(folder / "home", HOME=str(folder / "home"), NO_AT_BRIDGE="1")
 
+    def hosted_address(window, pid):
+        comm = subprocess.run(["ps", "-o", "comm=", "-p", str(pid)], capture_output=True,
+                              text=True).stdout.strip()
+        checks.expect(comm, "fendrel", "ps names the process")
+        found = subprocess.run(["pgrep", "-x", "fendrel"], capture_output=True,
+                               text=True).stdout.split()
+        checks.check(str(pid) in found, f"pgrep -x fendrel finds it ({found})")
+        # No network here: the shell's page for an unreachable server, once painted.
+        measured = [None]
+
+        def page_with_text():
+            measured[0] = text_on_a_plain_page(picture(window))
+            corner, darkest, colours = measured[0]
+            return corner in PAGE_BACKGROUNDS and darkest < 0.3 and colours > 8
+
+        try:
+            wait_until(page_with_text, SHOWN, "text on a plain page")
+        except AssertionError:
+            pass
+        checks.check(page_with_text(), "the page says the server cannot be reached: text in the "
+                     "middle of a plain page (background, darkest pixel, colours: "
+                     f"{measured[0]})")
+
     print("scripts/run.sh: the Linux program at the hosted address")
-    run = Started(folder, "run", ["scripts/run.sh"], env)
-    try:
-        shown = wait_until(lambda: x11_windows_titled("Fendrel") or not run.running(), SHOWN,
-                           "the Fendrel window")
-        if checks.check(run.running() and shown, "a window titled Fendrel shows"):
-            window, pid = shown[0]
-            comm = subprocess.run(["ps", "-o", "comm=", "-p", str(pid)], capture_output=True,
-                                  text=True).stdout.strip()
-            checks.expect(comm, "fendrel", "ps names the process")
-            found = subprocess.run(["pgrep", "-x", "fendrel"], capture_output=True,
-                                   text=True).stdout.split()
-            checks.check(str(pid) in found, f"pgrep -x fendrel finds it ({found})")
-            # No network here: the shell's page for an unreachable server, once painted.
-            measured = [None]
-
-            def page_with_text():
-                measured[0] = text_on_a_plain_page(picture(window))
-                corner, darkest, colours = measured[0]
-                return corner in PAGE_BACKGROUNDS and darkest < 0.3 and colours > 8
-
-            try:
-                wait_until(page_with_text, SHOWN, "text on a plain page")
-            except AssertionError:
-                pass
-            checks.check(page_with_text(), "the page says the server cannot be reached: text "
-                         "in the middle of a plain page (background, darkest pixel, colours: "
-                         f"{measured[0]})")
-            subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
-        checks.expect(run.wait(), 0, "closed, scripts/run.sh ends with 0")
-    finally:
-        run.stop()
-    if checks.failures:
-        run.show()
+    until_closed(checks, folder, env, ["scripts/run.sh"], hosted_address)
 
     print("fendrel --version and --help, without a display")
     program = subprocess.run(["scripts/built.sh", "native", "fendrel"], cwd=ROOT,
@@ -151,17 +160,7 @@ def linux(checks, folder):
                      f"{answered.stdout.splitlines()[:1]}, standard error {answered.stderr!r}")
 
     print("scripts/run.sh --demo: the Linux program at a local sign-in page")
-    demo = Started(folder, "demo", ["scripts/run.sh", "--demo"], env)
-    try:
-        shown = wait_until(lambda: x11_windows_titled("Fendrel") or not demo.running(), SHOWN,
-                           "the demo's window")
-        if checks.check(demo.running() and shown, "the demo's window shows"):
-            subprocess.run(["wmctrl", "-c", "Fendrel"], check=True)
-        checks.expect(demo.wait(), 0, "closed, scripts/run.sh --demo ends with 0")
-    finally:
-        demo.stop()
-    if checks.failures:
-        demo.show()
+    until_closed(checks, folder, env, ["scripts/run.sh", "--demo"])
 
     print("scripts/screenshot.sh --linux")
     screenshot_of(checks, folder, env, ["scripts/screenshot.sh", "--linux"])
