@@ -40,6 +40,7 @@ rm -rf "$stage"
 mkdir -p "$stage"
 cp "$exe" "$stage/fendrel.exe"
 cp "$root/icons/icon.ico" "$stage/icon.ico"
+"$here/wizard_bitmap.sh" "$stage/icon.ico" "$stage/wizard.bmp"
 "$here/../third_party_notices.sh" windows >"$stage/THIRD-PARTY-NOTICES.txt"
 [ -z "$signing" ] || "$signing" "$stage/fendrel.exe"
 # The MSI's cabinet keeps file dates: the commit's.
@@ -47,7 +48,8 @@ touch -d "@$SOURCE_DATE_EPOCH" "$stage/fendrel.exe" "$stage/icon.ico" "$stage/TH
 
 setup="$out/Fendrel-$version-x64-setup.exe"
 nsis_args=(-V2 "-DVERSION=$version" "-DEXE=$stage/fendrel.exe" "-DICON=$stage/icon.ico"
-           "-DNOTICES=$stage/THIRD-PARTY-NOTICES.txt" "-DOUTFILE=$setup")
+           "-DNOTICES=$stage/THIRD-PARTY-NOTICES.txt" "-DWIZARD_BITMAP=$stage/wizard.bmp"
+           "-DOUTFILE=$setup")
 [ -z "$signing" ] || nsis_args+=("-DSIGN=$signing")
 (cd "$here" && makensis "${nsis_args[@]}" setup.nsi)
 

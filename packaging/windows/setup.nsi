@@ -2,13 +2,16 @@
 ; the web view data folder across upgrades and, unless asked otherwise, across removal.
 ;
 ; makensis -DVERSION=1.1.0 -DEXE=<fendrel.exe> -DICON=<icon.ico> -DNOTICES=<notices.txt>
-;          -DOUTFILE=<setup.exe>
+;          -DWIZARD_BITMAP=<164 x 314 picture.bmp> -DOUTFILE=<setup.exe>
 ;          [-DSIGN=<command signing the file named after it>] setup.nsi
 ; Silent install: /S (add /DESKTOPSHORTCUT for a desktop shortcut); silent removal:
 ; uninstall.exe /S, and /REMOVEDATA to delete the user's data folder too (add _?=<install folder>
 ; to wait for the removal and get its exit code). While Fendrel runs from the install folder
 ; nothing is changed: interactive runs ask the user to close it, silent ones end with exit code 3.
 ; When the per-machine MSI is installed the setup refuses (silent: exit code 4).
+; Interactive runs: a welcome saying what the run does (install, or upgrade the installed version
+; in its folder), the runtime page when no runtime is found, the components, the folder (not on
+; an upgrade), the installation and a finish page that can start Fendrel.
 ; A 64-bit setup for a 64-bit program (and Wine's 64-bit prefixes run nothing else).
 Target amd64-unicode
 ManifestDPIAware true
@@ -19,13 +22,15 @@ AllowSkipFiles off
 ; Installed files carry the install's dates, never the build machine's.
 SetDateSave off
 
-!ifndef VERSION | EXE | ICON | NOTICES | OUTFILE
-    !error "VERSION, EXE, ICON, NOTICES and OUTFILE must be defined"
+!ifndef VERSION | EXE | ICON | NOTICES | WIZARD_BITMAP | OUTFILE
+    !error "VERSION, EXE, ICON, NOTICES, WIZARD_BITMAP and OUTFILE must be defined"
 !endif
 
 !define PRODUCT "Fendrel"
 !define PUBLISHER "fendrel"
 !define IDENTIFIER "com.fendrel.desktop"
+; What the shortcuts say of the program, in the words of the Linux menu entry.
+!define DESCRIPTION "Desktop access to your parish's church records"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
 !define DOWNLOAD_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2"
 ; The exit code of a silent setup that found the per-machine package installed.
@@ -63,23 +68,40 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !include MUI2.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include WordFunc.nsh
 !include nsDialogs.nsh
 !include "webview2_runtime.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_COMPONENTSPAGE_NODESC
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\fendrel.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 
-; Shown first, and only when no runtime is found: the program can be installed all the same,
-; and the runtime afterwards.
+Var Upgrading
+Var RuntimeFound
+; What the pages say, set by .onInit for a fresh install or an upgrade.
+Var WelcomeText
+Var ComponentsClick
+; The button that starts the installation when the directory page is skipped.
+Var StartButton
+Var FinishText
+
+; Says what this run does: install, or upgrade the installed version in its folder.
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
+; Only when no runtime is found: the program can be installed all the same, and the runtime
+; afterwards.
 Page custom RuntimeMissingPage
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Check the components you want to install and uncheck the components you don't want to install. $ComponentsClick"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowComponentsPage
 !insertmacro MUI_PAGE_COMPONENTS
 ; An upgrade goes into the folder of the installed version: no other is offered.
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryOnUpgrade
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$FinishText$\r$\n$\r$\nClick Finish to close Setup."
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_COMPONENTS
@@ -108,9 +130,6 @@ FunctionEnd
 !insertmacro WAIT_UNTIL_PROGRAM_CLOSED ""
 !insertmacro WAIT_UNTIL_PROGRAM_CLOSED "un."
 
-Var Upgrading
-Var RuntimeFound
-
 Function RuntimeMissingPage
     ${If} $RuntimeFound == "1"
         Abort
@@ -134,6 +153,15 @@ Function OpenDownloadPage
     ExecShell "open" "${DOWNLOAD_PAGE}"
 FunctionEnd
 
+; Over an installed Fendrel the directory page is skipped and this page starts the installation:
+; its button says how. A fresh install keeps "Next", the directory page's "Install" following.
+Function ShowComponentsPage
+    ${If} $Upgrading == "1"
+        GetDlgItem $0 $HWNDPARENT 1
+        SendMessage $0 ${WM_SETTEXT} 0 "STR:$StartButton"
+    ${EndIf}
+FunctionEnd
+
 Function SkipDirectoryOnUpgrade
     ${If} $Upgrading == "1"
         Abort
@@ -148,7 +176,7 @@ Section "${PRODUCT}" SectionProgram
     File "/oname=fendrel.exe" "${EXE}"
     File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
-    CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe"
+    CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe" "" "" 0 "" "" "${DESCRIPTION}"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -164,7 +192,7 @@ Section "${PRODUCT}" SectionProgram
 SectionEnd
 
 Section /o "Desktop shortcut" SectionDesktopShortcut
-    CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe"
+    CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\fendrel.exe" "" "" 0 "" "" "${DESCRIPTION}"
 SectionEnd
 
 Section "un.${PRODUCT}" SectionUninstallProgram
@@ -213,6 +241,7 @@ Function .onInit
         StrCpy $Upgrading "1"
         Call WaitUntilProgramClosed
     ${EndIf}
+    Call DescribeTheInstall
     ${GetParameters} $1
     ClearErrors
     ${GetOptions} $1 "/DESKTOPSHORTCUT" $2
@@ -222,6 +251,43 @@ Function .onInit
     ; The program needs the runtime to show anything; its page says so when it is missing.
     Call WebView2RuntimeFound
     StrCpy $RuntimeFound $R1
+FunctionEnd
+
+; The words of the welcome, components and finish pages: over an installed Fendrel they name
+; its version (when its registration says it) and its folder, and say whether this run upgrades
+; it, installs the same version again or replaces a newer one.
+Function DescribeTheInstall
+    ${If} $Upgrading == "1"
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+        ; 0: the same version, 1: a newer one, 2: an older one (also when none is recorded).
+        StrCpy $1 2
+        ${If} $0 != ""
+            ${VersionCompare} $0 "${VERSION}" $1
+        ${EndIf}
+        ${If} $1 == 0
+            StrCpy $WelcomeText "${PRODUCT} ${VERSION} is already installed in $INSTDIR.$\r$\n$\r$\nThis setup installs it again. Your sign-in and stored pages are kept."
+            StrCpy $StartButton "&Install"
+            StrCpy $ComponentsClick "Click Install to install it again."
+            StrCpy $FinishText "${PRODUCT} ${VERSION} has been installed again."
+        ${ElseIf} $1 == 1
+            StrCpy $WelcomeText "${PRODUCT} $0, a newer version, is installed in $INSTDIR.$\r$\n$\r$\nThis setup replaces it with ${PRODUCT} ${VERSION}. Your sign-in and stored pages are kept."
+            StrCpy $StartButton "&Install"
+            StrCpy $ComponentsClick "Click Install to replace it."
+            StrCpy $FinishText "${PRODUCT} ${VERSION} has replaced the newer version."
+        ${Else}
+            ${If} $0 != ""
+                StrCpy $0 " $0"
+            ${EndIf}
+            StrCpy $WelcomeText "${PRODUCT}$0 is installed in $INSTDIR.$\r$\n$\r$\nThis setup upgrades it to ${PRODUCT} ${VERSION}. Your sign-in and stored pages are kept."
+            StrCpy $StartButton "&Upgrade"
+            StrCpy $ComponentsClick "Click Upgrade to start the upgrade."
+            StrCpy $FinishText "${PRODUCT} has been upgraded to ${VERSION}."
+        ${EndIf}
+    ${Else}
+        StrCpy $WelcomeText "This setup installs ${PRODUCT} ${VERSION} for you alone, in your own programs folder: it needs no administrator rights."
+        StrCpy $ComponentsClick "Click Next to continue."
+        StrCpy $FinishText "${PRODUCT} ${VERSION} has been installed on your computer."
+    ${EndIf}
 FunctionEnd
 
 Function un.onInit

@@ -11,9 +11,10 @@ import time
 import unittest
 
 from windows_packages_test import (DOWNLOAD_PAGE, NEW, NEW_VERSION, STANDIN_RUNTIME, USER, WAIT,
-                                   WORK_DIR, Prefix, setup_name, windows_path)
+                                   WORK_DIR, Prefix, pages, setup_name, windows_path)
 
-# The setup's first page without a runtime: the shell's words, the download page as a link.
+# The setup's page after its welcome without a runtime: the shell's words, the download page as
+# a link.
 RUNTIME_PAGE = (
     "Static: Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it "
     f"from\nButton: {DOWNLOAD_PAGE}\nStatic: You may have it installed on another user account, "
@@ -21,13 +22,12 @@ RUNTIME_PAGE = (
 
 
 def shows_runtime_page(probe):
-    # The probe's text-mode output doubles the carriage return of a control's line breaks.
-    return RUNTIME_PAGE in probe.stdout.replace("\r", "")
+    return RUNTIME_PAGE in pages(probe)[-1]
 
 
 class SetupRuntimeCheck(unittest.TestCase):
     """The setup looks for the runtime as the shell does and, without one, says so in the
-    shell's words before it installs."""
+    shell's words right after its welcome, before it installs."""
 
     @classmethod
     def setUpClass(cls):
@@ -37,29 +37,29 @@ class SetupRuntimeCheck(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.close()
 
-    def first_dialog(self, env, press="Cancel", then_file=None):
-        """What the first page of the setup, started without arguments, shows; `press` names the
-        button or link the probe then presses, and the setup is left once `then_file` has
-        content."""
+    def after_welcome(self, env, press="Cancel", then_file=None):
+        """What the page after the welcome of the setup, started without arguments, shows;
+        `press` names the button or link the probe then presses there, and the setup is left
+        once `then_file` has content."""
         setup = self.prefix.start([os.path.join(NEW, setup_name(NEW_VERSION))], env=env)
         try:
-            probe = self.prefix.probe("Fendrel Setup", env=env, button=press)
+            probe = self.prefix.probe("Fendrel Setup", "Next >", press, env=env)
             deadline = time.monotonic() + WAIT
             while (then_file and probe.returncode == 0 and time.monotonic() < deadline
                    and not (os.path.exists(then_file) and os.path.getsize(then_file) > 0)):
                 time.sleep(0.2)
             return probe
         finally:
-            # The setup now waits on its first page; nothing here needs it any longer.
+            # The setup now waits on that page, or ends; nothing here needs it any longer.
             self.prefix.end_programs()
             setup.wait(timeout=WAIT)
 
-    def test_without_runtime_the_setup_says_so_first_with_a_link_that_opens(self):
+    def test_without_runtime_the_setup_says_so_after_its_welcome_with_a_link_that_opens(self):
         # What the system opens an address with: here, a command that writes it down.
         opened = self.prefix.drive_c("opened.txt")
         self.set_registry([], [(r"HKEY_LOCAL_MACHINE\Software\Classes\https\shell\open\command",
                                 None, r'cmd.exe /c echo %1> C:\opened.txt')])
-        probe = self.first_dialog({}, press=DOWNLOAD_PAGE, then_file=opened)
+        probe = self.after_welcome({}, press=DOWNLOAD_PAGE, then_file=opened)
         self.assertEqual(probe.returncode, 0, probe.stdout)
         self.assertTrue(shows_runtime_page(probe), probe.stdout)
         with open(opened, encoding="utf-8", errors="replace") as file:
@@ -134,9 +134,9 @@ class SetupRuntimeCheck(unittest.TestCase):
         for what, values, env, found in cases:
             with self.subTest(state=what):
                 self.set_registry(touched, values)
-                first_page = self.first_dialog(env)
-                self.assertEqual(first_page.returncode, 0, first_page.stdout)
-                setup_says_missing = shows_runtime_page(first_page)
+                page = self.after_welcome(env)
+                self.assertEqual(page.returncode, 0, page.stdout)
+                setup_says_missing = shows_runtime_page(page)
                 self.assertEqual(self.program_finds_runtime(env), found, "the program")
                 self.assertEqual(not setup_says_missing, found, "the setup")
 

@@ -9,11 +9,12 @@ server; it passes everything through the environment:
   OLD_PACKAGES   the same for an older version, made from a different fendrel.exe
   NEW_VERSION, OLD_VERSION
   CA_CERT        the certificate the new packages are signed with
-  DIALOG_PROBE   the test program that reads and confirms a dialog
+  DIALOG_PROBE   the test program that reads and confirms a dialog, or drives a wizard
   STANDIN_RUNTIME  folder of the stand-in WebView2 runtime
   UNSIGNED_PACKAGES  the release tree's own (unsigned) artefacts
   WORK_DIR       where the prefixes go
 """
+import glob
 import json
 import os
 import pwd
@@ -156,8 +157,10 @@ class Prefix:
         return subprocess.Popen(["wine", *args], env=dict(self.env, **(env or {})),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def probe(self, caption, env=None, button="OK"):
-        return run_to_files(["wine", DIALOG_PROBE, caption, button],
+    def probe(self, caption, *buttons, env=None):
+        """Reads a dialog and presses its OK, or drives a wizard: each button pressed on the
+        next page that shows it (see pages())."""
+        return run_to_files(["wine", DIALOG_PROBE, caption, *(buttons or ("OK",))],
                             dict(self.env, **(env or {})))
 
     def drive_c(self, *parts):
@@ -225,6 +228,43 @@ def notices_in(folder):
     return tuple(party for party in THIRD_PARTIES if party in text)
 
 
+def pages(probe):
+    """The pages the probe pressed a button on, each its "class: text" lines. Its text-mode
+    output doubles the carriage return of a control's line breaks: none is kept."""
+    return re.split(r"^dialog: .*\n", probe.stdout.replace("\r", ""), flags=re.MULTILINE)[1:]
+
+
+def buttons_on(page):
+    """The labels of a page's buttons as the user reads them, accelerator marks left out."""
+    return [label.replace("&", "") for label in re.findall(r"^Button: (.*)$", page, re.MULTILINE)]
+
+
+# What the Linux menu entry says of the program too.
+DESCRIPTION = "Desktop access to your parish's church records"
+
+
+def shortcut_description(path):
+    """The description a shortcut (.lnk) carries, or None: the first of the counted strings
+    after the header and its optional blocks, there when the header's HasName flag is set."""
+    data = read(path)
+    assert int.from_bytes(data[0:4], "little") == 0x4C, f"{path} is no shortcut"
+    flags = int.from_bytes(data[20:24], "little")
+    offset = 0x4C
+    if flags & 0x1:  # HasLinkTargetIDList: the list, after its size
+        offset += 2 + int.from_bytes(data[offset:offset + 2], "little")
+    if flags & 0x2:  # HasLinkInfo: a block whose size counts itself
+        offset += int.from_bytes(data[offset:offset + 4], "little")
+    if not flags & 0x4:
+        return None
+    count = int.from_bytes(data[offset:offset + 2], "little")
+    if flags & 0x80:  # IsUnicode
+        text = data[offset + 2:offset + 2 + 2 * count].decode("utf-16-le")
+    else:
+        text = data[offset + 2:offset + 2 + count].decode("latin-1")
+    # Wine counts a closing NUL too, Windows does not.
+    return text.split("\0")[0]
+
+
 def without_link_markup(text):
     return re.sub(r'<A href="([^"]*)">\1</A>', r"\1", text)
 
@@ -261,6 +301,10 @@ class PerUserSetup(unittest.TestCase):
                  os.path.join(cls.install_dir, "uninstall.exe")],
                 capture_output=True, text=True, errors="replace")
         cls.shortcut_present = os.path.exists(p.user_programs_menu("Fendrel.lnk"))
+        cls.descriptions = {}
+        if cls.shortcut_present:
+            cls.descriptions["start menu"] = shortcut_description(
+                p.user_programs_menu("Fendrel.lnk"))
         cls.exe = cls.windows_install_dir + r"\fendrel.exe"
         cls.run_with_runtime = ShellRun(p, cls.exe)
         cls.missing_exit_code, cls.missing_probe = shell_without_runtime(p, cls.exe)
@@ -274,8 +318,10 @@ class PerUserSetup(unittest.TestCase):
         }
 
         p.wine([os.path.join(NEW, setup_name(NEW_VERSION)), "/S", "/DESKTOPSHORTCUT"])
-        cls.desktop_shortcut = os.path.exists(
-            p.drive_c("users", USER, "Desktop", "Fendrel.lnk"))
+        desktop_shortcut = p.drive_c("users", USER, "Desktop", "Fendrel.lnk")
+        cls.desktop_shortcut = os.path.exists(desktop_shortcut)
+        if cls.desktop_shortcut:
+            cls.descriptions["desktop"] = shortcut_description(desktop_shortcut)
         cls.remove_all = p.wine([cls.windows_install_dir + r"\uninstall.exe", "/S", "/REMOVEDATA"])
         cls.after_remove_all = {
             "files": os.path.exists(cls.install_dir),
@@ -325,6 +371,10 @@ class PerUserSetup(unittest.TestCase):
         self.assertTrue(self.uninstaller_present)
         self.assertEqual(self.uninstaller_check.returncode, 0, self.uninstaller_check.stdout)
 
+    def test_the_shortcuts_describe_the_program(self):
+        self.assertEqual(self.descriptions,
+                         {"start menu": DESCRIPTION, "desktop": DESCRIPTION})
+
     def test_installed_program_uses_the_users_data_folder(self):
         run = self.run_with_runtime
         self.assertEqual(run.exit_code, 0, run.stderr)
@@ -348,6 +398,169 @@ class PerUserSetup(unittest.TestCase):
         self.assertEqual(self.remove_all.returncode, 0, self.remove_all.stderr)
         self.assertEqual(self.after_remove_all, {
             "files": False, "desktop shortcut": False, "registration": False, "data": False})
+
+
+class Wizard:
+    """One interactive run of the new setup, its pages driven as a user would. The stand-in
+    runtime is there (so no runtime page), and the program the finish page starts closes its
+    window at once."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+        self.folder = tempfile.mkdtemp(dir=WORK_DIR)
+        self.log = os.path.join(self.folder, "calls.jsonl")
+        events = os.path.join(self.folder, "events.jsonl")
+        with open(events, "w", encoding="utf-8") as file:
+            file.write(json.dumps({"event": "CloseWindow"}) + "\n")
+        self.env = {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(STANDIN_RUNTIME),
+                    "FAKE_WEBVIEW2_LOG": windows_path(self.log),
+                    "FAKE_WEBVIEW2_EVENTS": windows_path(events)}
+        self.setup = prefix.start([os.path.join(NEW, setup_name(NEW_VERSION))], env=self.env)
+        self.probes = []
+
+    def press(self, *buttons):
+        """Presses each button on the next page that shows it: the pages pressed on."""
+        probe = self.prefix.probe("Fendrel Setup", *buttons, env=self.env)
+        self.probes.append(probe)
+        return pages(probe)
+
+    def end(self):
+        """Waits for the setup and what it started to end (ends them when a press failed):
+        the setup's exit code. Then `program_ran` tells whether the installed program ran and
+        set up its web view."""
+        if any(probe.returncode != 0 for probe in self.probes):
+            self.prefix.end_programs()
+        code = self.setup.wait(timeout=WAIT)
+        self.prefix.settle()
+        calls = []
+        if os.path.exists(self.log):
+            with open(self.log, encoding="utf-8") as file:
+                calls = [json.loads(line)["call"] for line in file if line.strip()]
+        self.program_ran = "CreateWebViewEnvironmentWithOptionsInternal" in calls
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return code
+
+
+def bitmap_size(data):
+    """Width and height of a BMP file's picture."""
+    assert data[:2] == b"BM", "no BMP file"
+    return (int.from_bytes(data[18:22], "little", signed=True),
+            abs(int.from_bytes(data[22:26], "little", signed=True)))
+
+
+class SetupWizard(unittest.TestCase):
+    """The setup run by a user: a fresh install, whose directory page starts it with "Install";
+    in another prefix, an upgrade over the older version, whose welcome says what is installed
+    where and what it becomes, and whose components page starts it with "Upgrade"; in a third,
+    the same version again, which says so and starts with "Install". They show the picture made
+    from the product's icon."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.windows_install_dir = rf"C:\users\{USER}\AppData\Local\Programs\Fendrel"
+        key = rf"HKCU\{UNINSTALL}\com.fendrel.desktop"
+        cls.prefixes = [Prefix("wizard"), Prefix("upgrade-wizard"), Prefix("reinstall-wizard")]
+        fresh, upgrade, reinstall = cls.prefixes
+
+        def shown_pictures(prefix):
+            # Where the wizard puts its picture while it runs: its plug-ins folder, in the
+            # user's temporary folder (which Wine keeps elsewhere than Windows does).
+            pattern = prefix.drive_c("users", USER, "**", "ns*.tmp", "modern-wizard.bmp")
+            return [read(path) for path in glob.glob(pattern, recursive=True)]
+
+        wizard = Wizard(fresh)
+        cls.fresh_pages = wizard.press("Next >", "Next >", "Install")
+        cls.fresh_pictures = shown_pictures(fresh)
+        cls.fresh_pages += wizard.press("Finish")
+        cls.fresh_probes = wizard.probes
+        cls.fresh_exit_code = wizard.end()
+        cls.fresh_version = (fresh.registry(key) or {}).get("DisplayVersion")
+
+        upgrade.wine([os.path.join(OLD, setup_name(OLD_VERSION)), "/S"])
+        wizard = Wizard(upgrade)
+        cls.upgrade_pages = wizard.press("Next >", "Upgrade")
+        cls.upgrade_pictures = shown_pictures(upgrade)
+        cls.upgrade_pages += wizard.press("Finish")
+        cls.upgrade_probes = wizard.probes
+        cls.upgrade_exit_code = wizard.end()
+        cls.upgrade_program_ran = wizard.program_ran
+        cls.upgraded_version = (upgrade.registry(key) or {}).get("DisplayVersion")
+        cls.upgraded_exe = read(upgrade.local_app_data("Programs", "Fendrel", "fendrel.exe"))
+
+        # The same version again, as a user who runs the setup a second time.
+        reinstall.wine([os.path.join(NEW, setup_name(NEW_VERSION)), "/S"])
+        wizard = Wizard(reinstall)
+        cls.reinstall_pages = wizard.press("Next >", "Install", "Finish")
+        cls.reinstall_probes = wizard.probes
+        cls.reinstall_exit_code = wizard.end()
+
+        with tempfile.TemporaryDirectory(dir=WORK_DIR) as folder:
+            picture = os.path.join(folder, "wizard.bmp")
+            subprocess.run([os.path.join(ROOT, "packaging", "windows", "wizard_bitmap.sh"),
+                            os.path.join(ROOT, "icons", "icon.ico"), picture], check=True)
+            cls.icon_picture = read(picture)
+
+    @classmethod
+    def tearDownClass(cls):
+        for prefix in cls.prefixes:
+            prefix.close()
+
+    def assert_driven(self, probes, pages, count):
+        for probe in probes:
+            self.assertEqual(probe.returncode, 0, probe.stdout)
+        self.assertEqual(len(pages), count)
+
+    def assert_starts_the_installation(self, page, word):
+        labels = buttons_on(page)
+        self.assertIn(word, labels, page)
+        self.assertFalse([label for label in labels if "Next" in label], page)
+
+    def test_a_fresh_install_says_what_it_installs_and_starts_with_install(self):
+        self.assert_driven(self.fresh_probes, self.fresh_pages, 4)
+        welcome, components, directory, finish = self.fresh_pages
+        self.assertIn(f"This setup installs Fendrel {NEW_VERSION}", welcome)
+        self.assertNotIn("upgrade", welcome.lower())
+        # Only the page right before the installation starts it.
+        self.assertIn("Next >", buttons_on(components))
+        self.assert_starts_the_installation(directory, "Install")
+        self.assertIn(f"Fendrel {NEW_VERSION} has been installed", finish)
+        self.assertEqual(self.fresh_exit_code, 0)
+        self.assertEqual(self.fresh_version, NEW_VERSION)
+
+    def test_an_upgrade_names_both_versions_and_starts_with_upgrade(self):
+        self.assert_driven(self.upgrade_probes, self.upgrade_pages, 3)
+        welcome, components, finish = self.upgrade_pages
+        self.assertIn(f"Fendrel {OLD_VERSION} is installed in {self.windows_install_dir}.",
+                      welcome)
+        self.assertIn(f"This setup upgrades it to Fendrel {NEW_VERSION}.", welcome)
+        self.assert_starts_the_installation(components, "Upgrade")
+        self.assertIn("Click Upgrade to start the upgrade.", components)
+        self.assertIn(f"Fendrel has been upgraded to {NEW_VERSION}.", finish)
+
+    def test_the_same_version_again_says_so_and_starts_with_install(self):
+        self.assert_driven(self.reinstall_probes, self.reinstall_pages, 3)
+        welcome, components, finish = self.reinstall_pages
+        self.assertIn(f"Fendrel {NEW_VERSION} is already installed in "
+                      f"{self.windows_install_dir}.", welcome)
+        self.assertIn("This setup installs it again.", welcome)
+        self.assertNotIn("upgrade", welcome.lower())
+        self.assert_starts_the_installation(components, "Install")
+        self.assertIn(f"Fendrel {NEW_VERSION} has been installed again.", finish)
+        self.assertEqual(self.reinstall_exit_code, 0)
+
+    def test_pressing_upgrade_upgrades_and_the_finish_page_starts_the_program(self):
+        self.assertEqual(self.upgrade_exit_code, 0)
+        self.assertEqual(self.upgraded_version, NEW_VERSION)
+        self.assertEqual(self.upgraded_exe, read(os.path.join(NEW, "fendrel.exe")))
+        self.assertTrue(self.upgrade_program_ran)
+
+    def test_the_wizard_shows_the_picture_made_from_the_icon(self):
+        self.assertEqual(bitmap_size(self.icon_picture), (164, 314))
+        for run, shown in (("fresh", self.fresh_pictures), ("upgrade", self.upgrade_pictures)):
+            with self.subTest(run=run):
+                self.assertEqual(len(shown), 1)
+                self.assertTrue(shown[0] == self.icon_picture,
+                                "the wizard shows another picture than the icon's")
 
 
 def wait_for_window(title, env):

@@ -1,12 +1,15 @@
 // Finds the error dialog fendrel.exe shows when no WebView2 runtime is installed (or another
 // dialog by its caption), prints what the user sees in it (one "class: text" line per control)
 // and presses its OK button (or the button or link with the given text), as a user would. With
-// another button it reads a wizard, once its page is shown in full. Exits non-zero when no such
-// dialog appears or it has no such button.
+// another button it reads a wizard, once its page is shown in full. Several buttons drive a
+// wizard page by page: each is pressed on the first page after the previous press that shows
+// it, visible and enabled, and each page pressed on is printed, after its "dialog:" line.
+// Exits non-zero when no such dialog appears or no page comes with the button.
 //
-//   dialog_probe <caption> [button text]
+//   dialog_probe <caption> [button text...]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,12 +54,36 @@ std::vector<HWND> controls_of(HWND dialog) {
 }
 
 // A wizard's page is a dialog inside it, made visible once all its controls are there.
-bool page_shown(HWND wizard) {
+HWND shown_page(HWND wizard) {
     for (const HWND control : controls_of(wizard)) {
         if (class_of(control) == L"#32770" && IsWindowVisible(control))
-            return true;
+            return control;
     }
-    return false;
+    return nullptr;
+}
+
+// A label as the user reads it: "&" marks the accelerator key, "&&" shows one "&".
+std::wstring without_accelerator(const std::wstring& text) {
+    std::wstring shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// A button the user can press: shown, enabled, and labelled so (the text itself, or as read).
+HWND button_of(HWND dialog, const std::wstring& label) {
+    for (const HWND control : controls_of(dialog)) {
+        const std::wstring text = text_of(control);
+        if (_wcsicmp(class_of(control).c_str(), L"Button") == 0 &&
+            (text == label || without_accelerator(text) == label) && IsWindowVisible(control) &&
+            IsWindowEnabled(control)) {
+            return control;
+        }
+    }
+    return nullptr;
 }
 
 // A visible dialog with this caption; the setup's wizard pads its caption with a space on some
@@ -87,7 +114,9 @@ HWND find_dialog(const std::wstring& caption) {
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring caption = argc > 1 ? argv[1] : L"Error";
-    const std::wstring button = argc > 2 ? argv[2] : L"OK";
+    std::vector<std::wstring> buttons(argv + std::min(argc, 2), argv + argc);
+    if (buttons.empty())
+        buttons.emplace_back(L"OK");
     HWND dialog = nullptr;
     for (int waited = 0; waited < 600 && dialog == nullptr; ++waited) {
         dialog = find_dialog(caption);
@@ -98,28 +127,37 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("FAILED: no dialog captioned \"%s\" appeared\n", to_utf8(caption).c_str());
         return 1;
     }
-    if (button != L"OK") {
-        for (int waited = 0; waited < 600 && !page_shown(dialog); ++waited)
+    const bool wizard = buttons.size() > 1 || buttons.front() != L"OK";
+    HWND pressed_on = nullptr;
+    for (const std::wstring& button : buttons) {
+        HWND page = nullptr;
+        HWND pressed = nullptr;
+        for (int waited = 0; waited < 600 && IsWindow(dialog); ++waited) {
+            page = wizard ? shown_page(dialog) : nullptr;
+            const bool ready = !wizard || (page != nullptr && page != pressed_on);
+            if (ready && (pressed = button_of(dialog, button)) != nullptr)
+                break;
             Sleep(100);
-    }
-    std::printf("dialog: %s\n", to_utf8(text_of(dialog)).c_str());
-
-    HWND pressed = nullptr;
-    for (const HWND control : controls_of(dialog)) {
-        const std::wstring text = text_of(control);
-        std::printf("%s: %s\n", to_utf8(class_of(control)).c_str(), to_utf8(text).c_str());
-        if (_wcsicmp(class_of(control).c_str(), L"Button") == 0 &&
-            (text == button || text == L"&" + button)) {
-            pressed = control;
         }
+        if (!IsWindow(dialog)) {
+            std::printf("FAILED: the dialog closed before it showed \"%s\"\n",
+                        to_utf8(button).c_str());
+            return 1;
+        }
+        std::printf("dialog: %s\n", to_utf8(text_of(dialog)).c_str());
+        for (const HWND control : controls_of(dialog)) {
+            std::printf("%s: %s\n", to_utf8(class_of(control)).c_str(),
+                        to_utf8(text_of(control)).c_str());
+        }
+        std::fflush(stdout);
+        if (pressed == nullptr) {
+            std::printf("FAILED: the dialog has no button \"%s\"\n", to_utf8(button).c_str());
+            return 1;
+        }
+        // A wizard's controls sit on an inner page, whose own dialog takes their notifications.
+        PostMessageW(GetParent(pressed), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(pressed), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(pressed));
+        pressed_on = page;
     }
-    std::fflush(stdout);
-    if (pressed == nullptr) {
-        std::printf("FAILED: the dialog has no button \"%s\"\n", to_utf8(button).c_str());
-        return 1;
-    }
-    // A wizard's controls sit on an inner page, whose own dialog takes their notifications.
-    PostMessageW(GetParent(pressed), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(pressed), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(pressed));
     return 0;
 }
