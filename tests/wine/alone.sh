@@ -49,8 +49,14 @@ if [ ! -f "$private/.made" ]; then
     touch "$private/.made"
 fi
 export WINEPREFIX=$private
+# Its server and Wine's own services are started first, their output detached: a service started
+# by a test's program would write its own troubles into that program's standard error, and end
+# with the server whenever the programs between two runs leave it idle.
+wineserver -p60 </dev/null >/dev/null 2>&1 || true
+"$root/scripts/wine-run.sh" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 status=0
 "$@" || status=$?
-# The private server ends once its programs have; the next test of this name may then copy.
+# Only this private prefix's server and programs; the next test of this name may then copy.
+wineserver -k 2>/dev/null || true
 wineserver -w
 exit "$status"
