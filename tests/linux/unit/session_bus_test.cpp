@@ -17,6 +17,17 @@ namespace fs = std::filesystem;
 
 // A user without a session bus, on an X display, where GLib would start one through
 // dbus-launch: a stand-in of that command in the search path records whether it ran.
+// Whether a process that is not our child has ended: gone, or left unreaped by its new parent.
+bool ended(pid_t pid) {
+    if (kill(pid, 0) != 0)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.rfind(") ");
+    return state == std::string::npos || line.compare(state + 2, 1, "Z") == 0;
+}
+
 class SessionBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,7 +71,12 @@ TEST_F(SessionBusTest, TheRuntimeFoldersSocketIsTheUsersBus) {
     pclose(daemon);
     EXPECT_TRUE(session_bus());
     EXPECT_FALSE(launched()) << "dbus-launch was started";
-    kill(std::atoi(pid), SIGTERM);
+    // The daemon removes its socket as it ends: the folder goes only once it has ended.
+    const pid_t daemon_pid = std::atoi(pid);
+    kill(daemon_pid, SIGTERM);
+    for (int waited = 0; waited < 1000 && !ended(daemon_pid); ++waited)
+        usleep(10'000);
+    EXPECT_TRUE(ended(daemon_pid));
 }
 
 }  // namespace
