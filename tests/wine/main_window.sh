@@ -2,20 +2,24 @@
 # Starts fendrel.exe under Wine, lets window_probe inspect and close its main window, and checks
 # that the process then ends with exit code 0.
 #   main_window.sh <fendrel.exe> <window_probe.exe> <DPI> [<screen, e.g. 2880x1800>]
-# It runs alone (alone.sh): on an X screen of its own (1920x1080 unless given; a window 1.5 times
-# as large needs a larger one) and a Wine server of its own, whose prefix has that DPI.
+# At 96 DPI on the caller's screen it uses the project's prefix; at another DPI or on a screen of
+# its own (a window 1.5 times as large needs a larger one) it runs alone (alone.sh): on an X
+# screen and a Wine server of its own, whose prefix has that DPI.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 exe=$1
 probe=$2
 dpi=$3
-screen=${4:-1920x1080}
+screen=${4:-}
 
-if [ -z "${FENDREL_ALONE:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "$screen" ] && [ "$dpi" = 96 ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "${BASH_SOURCE[0]}" "$@"
+fi
+if [ -z "${FENDREL_ALONE:-}" ] && { [ -n "$screen" ] || [ "$dpi" != 96 ]; }; then
     dpi_option=()
     [ "$dpi" = 96 ] || dpi_option=(--dpi "$dpi")
-    exec bash "$root/tests/wine/alone.sh" "main-window-$dpi-$screen" "${dpi_option[@]}" \
-        --screen "$screen" bash "${BASH_SOURCE[0]}" "$@"
+    exec bash "$root/tests/wine/alone.sh" "main-window-$dpi" "${dpi_option[@]}" \
+        --screen "${screen:-1920x1080}" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 log=$(mktemp -d)
