@@ -9,7 +9,7 @@ namespace {
 constexpr Grant G = Grant::granted;
 constexpr Grant N = Grant::not_granted;
 
-constexpr std::array<CatalogueCommand, 8> kPath{{
+constexpr auto kPath = std::to_array<CatalogueCommand>({
     {"resolve_directory", G},
     {"resolve", G},
     {"normalize", G},
@@ -18,16 +18,16 @@ constexpr std::array<CatalogueCommand, 8> kPath{{
     {"extname", G},
     {"basename", G},
     {"is_absolute", G},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 4> kEvent{{
+constexpr auto kEvent = std::to_array<CatalogueCommand>({
     {"listen", G},
     {"unlisten", G},
     {"emit", G},
     {"emit_to", G},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 79> kWindow{{
+constexpr auto kWindow = std::to_array<CatalogueCommand>({
     {"get_all_windows", G},
     {"scale_factor", G},
     {"inner_position", G},
@@ -107,9 +107,9 @@ constexpr std::array<CatalogueCommand, 79> kWindow{{
     {"toggle_maximize", N},
     {"unmaximize", N},
     {"unminimize", N},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 18> kWebview{{
+constexpr auto kWebview = std::to_array<CatalogueCommand>({
     {"get_all_webviews", G},
     {"webview_position", G},
     {"webview_size", G},
@@ -128,9 +128,9 @@ constexpr std::array<CatalogueCommand, 18> kWebview{{
     {"webview_close", N},
     {"webview_hide", N},
     {"webview_show", N},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 16> kApp{{
+constexpr auto kApp = std::to_array<CatalogueCommand>({
     {"version", G},
     {"name", G},
     {"sorel_version", G},
@@ -147,21 +147,21 @@ constexpr std::array<CatalogueCommand, 16> kApp{{
     {"remove_data_store", N},
     {"set_app_theme", N},
     {"set_dock_visibility", N},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 5> kImage{{
+constexpr auto kImage = std::to_array<CatalogueCommand>({
     {"new", G},
     {"from_bytes", G},
     {"from_path", G},
     {"rgba", G},
     {"size", G},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 1> kResources{{
+constexpr auto kResources = std::to_array<CatalogueCommand>({
     {"close", G},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 22> kMenu{{
+constexpr auto kMenu = std::to_array<CatalogueCommand>({
     {"new", G},
     {"append", G},
     {"prepend", G},
@@ -184,9 +184,9 @@ constexpr std::array<CatalogueCommand, 22> kMenu{{
     {"is_checked", G},
     {"set_checked", G},
     {"set_icon", G},
-}};
+});
 
-constexpr std::array<CatalogueCommand, 12> kTray{{
+constexpr auto kTray = std::to_array<CatalogueCommand>({
     {"new", G},
     {"get_by_id", G},
     {"remove_by_id", G},
@@ -199,9 +199,9 @@ constexpr std::array<CatalogueCommand, 12> kTray{{
     {"set_icon_as_template", G},
     {"set_icon_with_as_template", G},
     {"set_show_menu_on_left_click", G},
-}};
+});
 
-constexpr std::array<CatalogueModule, 9> kModules{{
+constexpr auto kModules = std::to_array<CatalogueModule>({
     {"path", kPath},
     {"event", kEvent},
     {"window", kWindow},
@@ -211,7 +211,33 @@ constexpr std::array<CatalogueModule, 9> kModules{{
     {"resources", kResources},
     {"menu", kMenu},
     {"tray", kTray},
-}};
+});
+
+// Every name is there and none stands twice: a command or a module left out must not leave an
+// empty or a doubled entry behind, which would stand for a command no page was meant to reach.
+template <class Entries>
+constexpr bool names_present_and_unique(const Entries& entries) {
+    for (auto first = entries.begin(); first != entries.end(); ++first) {
+        if (first->name.empty())
+            return false;
+        for (auto other = first + 1; other != entries.end(); ++other) {
+            if (other->name == first->name)
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool catalogue_is_sound() {
+    if (!names_present_and_unique(kModules))
+        return false;
+    for (const CatalogueModule& module : kModules) {
+        if (module.commands.empty() || !names_present_and_unique(module.commands))
+            return false;
+    }
+    return true;
+}
+static_assert(catalogue_is_sound(), "a module or command without a name, or named twice");
 
 std::string permission_name(std::string_view prefix, std::string_view command) {
     std::string name(prefix);

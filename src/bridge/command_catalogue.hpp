@@ -9,7 +9,8 @@
 // table.
 namespace fendrel::bridge {
 
-enum class Grant { granted, not_granted };
+// Not granted unless said: an entry made without a grant grants nothing.
+enum class Grant { not_granted, granted };
 
 struct CatalogueCommand {
     std::string_view name;
