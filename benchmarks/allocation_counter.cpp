@@ -11,8 +11,9 @@ std::atomic<std::uint64_t> allocations{0};
 
 void* allocate(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
         return block;
+    }
     throw std::bad_alloc();
 }
 
@@ -21,8 +22,9 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
     const auto align = static_cast<std::size_t>(alignment);
     // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded))
+    if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
         return block;
+    }
     throw std::bad_alloc();
 }
 

@@ -38,8 +38,9 @@ void SchemeRemoteRefusal(benchmark::State& state) {
     }
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    if (response.status != 200 || response.headers.get("Sorel-Response") != "error")
+    if (response.status != 200 || response.headers.get("Sorel-Response") != "error") {
         state.SkipWithError("the request was not refused");
+    }
 }
 BENCHMARK(SchemeRemoteRefusal);
 
@@ -54,8 +55,9 @@ void MessageRemoteRefusal(benchmark::State& state) {
         evaluated += static_cast<benchmark::IterationCount>(b.webview->take_scripts().size());
     }
     report_allocations(state, before);
-    if (evaluated != state.iterations())
+    if (evaluated != state.iterations()) {
         state.SkipWithError("the message was not answered");
+    }
 }
 BENCHMARK(MessageRemoteRefusal);
 
@@ -75,8 +77,9 @@ void SchemeBytesRoundTrip(benchmark::State& state) {
                        }));
         benchmark::DoNotOptimize(body.data());
     }
-    if (body.size() != static_cast<std::size_t>(state.range(0)))
+    if (body.size() != static_cast<std::size_t>(state.range(0))) {
         state.SkipWithError("the body did not come back");
+    }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(SchemeBytesRoundTrip)->Arg(1 << 20)->Arg(16 << 20);

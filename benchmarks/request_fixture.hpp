@@ -23,10 +23,11 @@ class EchoModule final : public bridge::Module {
     std::string_view name() const override { return "bench"; }
     bridge::HandleResult handle(bridge::InvokeRequest request, bridge::Responder responder,
                                 const bridge::Invocation&) override {
-        if (auto* bytes = std::get_if<base::Bytes>(&request.body))
+        if (auto* bytes = std::get_if<base::Bytes>(&request.body)) {
             std::move(responder)(bridge::BytesAnswer{std::move(*bytes)});
-        else
+        } else {
             std::move(responder).reject("bytes expected");
+        }
         return bridge::Handled{};
     }
 };

@@ -25,8 +25,9 @@ extern "C" [[gnu::noinline]] void fendrel_message_small_request(
 
 extern "C" [[gnu::noinline]] bool fendrel_parse_typical_addresses() {
     bool all = true;
-    for (std::string_view text : benchmarks::kTypicalAddresses)
+    for (std::string_view text : benchmarks::kTypicalAddresses) {
         all = base::Url::parse(text).has_value() && all;
+    }
     return all;
 }
 

@@ -37,16 +37,19 @@ std::vector<ConformanceInput> read_conformance_inputs() {
     std::ifstream file(FENDREL_CONFORMANCE_DIR "/urltestdata.json");
     const auto cases = nlohmann::json::parse(file, nullptr, false);
     std::vector<ConformanceInput> inputs;
-    if (!cases.is_array())
+    if (!cases.is_array()) {
         return inputs;
+    }
     for (const auto& item : cases) {
-        if (!item.is_object())
+        if (!item.is_object()) {
             continue;
+        }
         ConformanceInput entry{item.value("input", std::string()), std::nullopt};
         if (const auto base = item.find("base"); base != item.end() && base->is_string()) {
             auto parsed = Url::parse(base->get<std::string>());
-            if (!parsed)
+            if (!parsed) {
                 continue;  // the case expects the base itself to fail
+            }
             entry.base = std::move(*parsed);
         }
         inputs.push_back(std::move(entry));

@@ -57,13 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = as_text({data, size});
 
     const std::optional<base::MediaType> parsed = base::MediaType::parse(input);
-    if (parsed)
+    if (parsed) {
         check_record(*parsed, input);
+    }
     const std::optional<base::MediaType> from_bytes = base::MediaType::parse_header_bytes(input);
-    if (from_bytes)
+    if (from_bytes) {
         check_record(*from_bytes, input);
+    }
     if (std::all_of(input.begin(), input.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         FENDREL_FUZZ_CHECK(parsed == from_bytes, "ASCII read two ways" + printable(input));
+    }
     return 0;
 }

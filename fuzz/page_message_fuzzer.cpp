@@ -41,8 +41,9 @@ std::optional<std::uint32_t> take_id(std::string_view& text) {
         value = value * 10 + static_cast<std::uint64_t>(text[digits] - '0');
         ++digits;
     }
-    if (digits == 0 || value > 0xFFFFFFFFu)
+    if (digits == 0 || value > 0xFFFFFFFFu) {
         return std::nullopt;
+    }
     text.remove_prefix(digits);
     return static_cast<std::uint32_t>(value);
 }
@@ -52,11 +53,13 @@ std::optional<std::string> unescape_single_quoted(std::string_view literal) {
     std::string out;
     out.reserve(literal.size());
     for (std::size_t i = 0; i < literal.size(); ++i) {
-        if (literal[i] == '\'')
+        if (literal[i] == '\'') {
             return std::nullopt;
+        }
         if (literal[i] == '\\') {
-            if (++i == literal.size() || (literal[i] != '\\' && literal[i] != '\''))
+            if (++i == literal.size() || (literal[i] != '\\' && literal[i] != '\'')) {
                 return std::nullopt;
+            }
         }
         out += literal[i];
     }
@@ -76,35 +79,41 @@ std::optional<DeliveredValue> read_value(std::string_view value) {
         auto text = unescape_single_quoted(
             value.substr(kParseOpen.size(), value.size() - kParseOpen.size() - kParseClose.size()));
         if (!text || text->size() <= bridge::kParseWrapThreshold ||
-            !(text->starts_with('{') || text->starts_with('[')))
+            !(text->starts_with('{') || text->starts_with('['))) {
             return std::nullopt;
+        }
         auto json = nlohmann::json::parse(*text, nullptr, false);
-        if (json.is_discarded())
+        if (json.is_discarded()) {
             return std::nullopt;
+        }
         return DeliveredValue{std::move(json), false};
     }
     if (value.starts_with(kBytesOpen) && value.ends_with(kBytesClose)) {
         auto json = nlohmann::json::parse(
             value.substr(kBytesOpen.size(), value.size() - kBytesOpen.size() - kBytesClose.size()),
             nullptr, false);
-        if (!json.is_array())
+        if (!json.is_array()) {
             return std::nullopt;
+        }
         for (const auto& element : json) {
-            if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 255)
+            if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 255) {
                 return std::nullopt;
+            }
         }
         return DeliveredValue{std::move(json), true};
     }
     auto json = nlohmann::json::parse(value, nullptr, false);
-    if (json.is_discarded())
+    if (json.is_discarded()) {
         return std::nullopt;
+    }
     return DeliveredValue{std::move(json), false};
 }
 
 nlohmann::json bytes_json(const base::Bytes& bytes) {
     nlohmann::json array = nlohmann::json::array();
-    for (std::uint8_t byte : bytes)
+    for (std::uint8_t byte : bytes) {
         array.push_back(byte);
+    }
     return array;
 }
 
@@ -178,8 +187,9 @@ void check_delivery(const Delivery& delivery, const bridge::PageMessage& message
     // The echo module's answers arrive as they were sent (values too deep for the harness are
     // declined by the module).
     const std::string echo = "plugin:" + std::string(kEchoModule) + "|";
-    if (remote || !is_shallow(message.payload))
+    if (remote || !is_shallow(message.payload)) {
         return;
+    }
     if (message.command == echo + "json") {
         FENDREL_FUZZ_CHECK(
             delivery.callback == message.callback && !delivery.value.bytes &&
@@ -197,15 +207,17 @@ void check_delivery(const Delivery& delivery, const bridge::PageMessage& message
 // The quick reader takes a text only to read it exactly as the general one does.
 void check_readers_agree(std::string_view text) {
     const std::optional<bridge::PageMessage> quick = bridge::read_page_message_shape(text);
-    if (!quick)
+    if (!quick) {
         return;
+    }
     const base::Result<bridge::PageMessage> general = bridge::read_page_message_generally(text);
     FENDREL_FUZZ_CHECK(general.has_value(),
                        "the quick reader took a text the general one refuses: " + printable(text));
     const auto headers = [](const base::HeaderMap& map) {
         std::vector<std::pair<std::string, std::string>> list;
-        for (const auto& entry : map)
+        for (const auto& entry : map) {
             list.emplace_back(entry.name, entry.value);
+        }
         return list;
     };
     FENDREL_FUZZ_CHECK(
@@ -255,12 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            std::to_string(scripts.size()) + " scripts for one message");
         const std::string& script = scripts[0];
         Delivery delivery{};
-        if (script.starts_with(kRunCallback))
+        if (script.starts_with(kRunCallback)) {
             delivery = read_answer_script(script);
-        else if (script.starts_with(kFetchStart))
+        } else if (script.starts_with(kFetchStart)) {
             delivery = read_fetch_script(script, harness);
-        else
+        } else {
             FENDREL_FUZZ_CHECK(false, "unexpected script: " + printable(script));
+        }
         check_delivery(delivery, *message, *page, harness);
     }
     FENDREL_FUZZ_CHECK(harness.channels().size() == 0, "channel queue is not empty");

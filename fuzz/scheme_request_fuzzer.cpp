@@ -118,9 +118,10 @@ void check_answer(const base::HttpResponse& response, const bridge::InvokeReques
         type == "application/json" || (kind == "ok" && type == "application/octet-stream"),
         "content type " + std::string(type.value_or("(none)")));
     const std::string body = text_of(response.body);
-    if (type == "application/json")
+    if (type == "application/json") {
         FENDREL_FUZZ_CHECK(nlohmann::json::accept(body),
                            "JSON answer is not JSON: " + printable(body));
+    }
 
     const bool fetch = request.command == bridge::kChannelFetchCommand;
     const bool local = is_local_page(request.url);
@@ -162,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           bridge::JsonAnswer{std::string(kParkedJson)});
     FENDREL_FUZZ_CHECK(parked.has_value(), "could not park channel data");
     base::HeaderMap headers;
-    for (const base::HeaderEntry& header : request.headers)
+    for (const base::HeaderEntry& header : request.headers) {
         headers.append(header.name,
                        header.value == kParkedIdToken ? std::to_string(*parked) : header.value);
+    }
     request.headers = std::move(headers);
 
     base::HttpRequest copy = request;
@@ -204,11 +206,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FENDREL_FUZZ_CHECK(response && !dropped, "request with the right key not answered");
         check_answer(*response, *decoded, harness, *parked);
     }
-    if (response)
+    if (response) {
         check_cors(*response);
+    }
     if (decoded && !(std::holds_alternative<nlohmann::json>(decoded->body) &&
-                     !is_shallow(std::get<nlohmann::json>(decoded->body))))
+                     !is_shallow(std::get<nlohmann::json>(decoded->body)))) {
         check_round_trip(*decoded);
+    }
 
     // Undelivered data stays parked until taken; nothing else may be left behind.
     harness.channels().take(*parked, kWebviewLabel);

@@ -23,8 +23,9 @@ std::string serialise_from_parts(const base::Url& url) {
         out += "//";
         if (!url.username().empty() || !url.password().empty()) {
             out += url.username();
-            if (!url.password().empty())
+            if (!url.password().empty()) {
                 out += ":" + url.password();
+            }
             out += "@";
         }
         out += url.host();
@@ -32,10 +33,12 @@ std::string serialise_from_parts(const base::Url& url) {
         out += "/.";
     }
     out += url.pathname();
-    if (const auto query = url.query())
+    if (const auto query = url.query()) {
         out += "?" + *query;
-    if (const auto fragment = url.fragment())
+    }
+    if (const auto fragment = url.fragment()) {
         out += "#" + *fragment;
+    }
     return out;
 }
 
@@ -106,17 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // A base that does not parse is no base, as for the URL constructor.
-    if (parts.base && !base_url)
+    if (parts.base && !base_url) {
         return 0;
+    }
     auto url = base::Url::parse(parts.input, base_url ? &*base_url : nullptr);
     const std::optional<std::string_view> pathname = base::Url::common_shape_pathname(parts.input);
     auto common = base::url_parser_detail::parse_common_shape(parts.input);
     FENDREL_FUZZ_CHECK(
         pathname.has_value() == common.has_value(),
         "the path alone and the shortcut disagree on the shape: " + printable(parts.input));
-    if (pathname && common)
+    if (pathname && common) {
         FENDREL_FUZZ_CHECK(*pathname == common->pathname_view(),
                            "the path alone differs from the shortcut's: " + printable(parts.input));
+    }
     if (auto& shortcut = common) {
         auto by_states =
             base::url_parser_detail::parse_by_states(parts.input, base_url ? &*base_url : nullptr);
@@ -124,9 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                       printable(parts.input));
         check_same(*shortcut, *by_states, "shortcut and states");
     }
-    if (url)
+    if (url) {
         check_url(*url);
-    else
+    } else {
         FENDREL_FUZZ_CHECK(!url.error().message().empty(), "failure without a reason");
+    }
     return 0;
 }

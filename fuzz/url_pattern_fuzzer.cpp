@@ -25,8 +25,9 @@ using base::UrlPatternInit;
 // An init record written as a JSON object of strings; none when the text is not one.
 std::optional<UrlPatternInit> read_init(std::string_view text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object())
+    if (!json.is_object()) {
         return std::nullopt;
+    }
     UrlPatternInit init;
     const std::pair<const char*, std::optional<std::string> UrlPatternInit::*> members[] = {
         {"protocol", &UrlPatternInit::protocol}, {"username", &UrlPatternInit::username},
@@ -36,10 +37,12 @@ std::optional<UrlPatternInit> read_init(std::string_view text) {
         {"baseURL", &UrlPatternInit::base_url}};
     for (const auto& [name, member] : members) {
         const auto found = json.find(name);
-        if (found == json.end())
+        if (found == json.end()) {
             continue;
-        if (!found->is_string())
+        }
+        if (!found->is_string()) {
             return std::nullopt;
+        }
         init.*member = found->get<std::string>();
     }
     return init;
@@ -55,8 +58,9 @@ void check_recompiles(const UrlPattern& pattern, base::UrlPatternOptions options
     // The one pattern the standard does not give back: a hostname written "{[}" or "\\[" is
     // an IPv6 pattern (two code points or more, starting so) and compiles to "[", which is too
     // short to be one and is then refused as a domain.
-    if (pattern.hostname() == "[")
+    if (pattern.hostname() == "[") {
         return;
+    }
     UrlPatternInit init;
     init.protocol = pattern.protocol();
     init.username = pattern.username();
@@ -77,8 +81,9 @@ void check_recompiles(const UrlPattern& pattern, base::UrlPatternOptions options
     // may hold one, and only the second compilation drops it.
     std::string port = pattern.port();
     if (const auto default_port = base::default_port(pattern.protocol());
-        default_port && port == std::to_string(*default_port))
+        default_port && port == std::to_string(*default_port)) {
         port.clear();
+    }
     FENDREL_FUZZ_CHECK(again->port() == port, printable(describe(pattern)) + " compiles again as " +
                                                   printable(describe(*again)));
     FENDREL_FUZZ_CHECK(
@@ -95,16 +100,18 @@ void check_component(const base::UrlPatternComponentResult& result, std::string_
         result.input == input,
         std::string(name) + " input " + printable(result.input) + ", URL has " + printable(input));
     for (const auto& [group, value] : result.groups) {
-        if (value)
+        if (value) {
             FENDREL_FUZZ_CHECK(input.find(*value) != std::string_view::npos,
                                std::string(name) + " group " + printable(group) + " = " +
                                    printable(*value) + " is not part of " + printable(input));
+        }
     }
 }
 
 std::string without_prefix(std::string text, char prefix) {
-    if (!text.empty() && text.front() == prefix)
+    if (!text.empty() && text.front() == prefix) {
         text.erase(0, 1);
+    }
     return text;
 }
 
@@ -123,13 +130,15 @@ void check_matching(const UrlPattern& pattern, const UrlPattern* ignoring_case,
                     const PatternInput& parts) {
     if (parts.flags & kInputIsInit) {
         const auto init = read_init(parts.input);
-        if (!init)
+        if (!init) {
             return;
+        }
         const auto tested = pattern.test(*init);
         const auto executed = pattern.exec(*init);
         FENDREL_FUZZ_CHECK(tested.has_value() == executed.has_value(), "test and exec fail apart");
-        if (tested)
+        if (tested) {
             FENDREL_FUZZ_CHECK(*tested == executed->has_value(), "test and exec disagree");
+        }
         if (tested && *tested && ignoring_case) {
             const auto loose = ignoring_case->test(*init);
             FENDREL_FUZZ_CHECK(loose && *loose, "matches, but not when ignoring case");
@@ -140,8 +149,9 @@ void check_matching(const UrlPattern& pattern, const UrlPattern* ignoring_case,
     const auto tested = pattern.test(parts.input, parts.input_base);
     const auto executed = pattern.exec(parts.input, parts.input_base);
     FENDREL_FUZZ_CHECK(tested.has_value() == executed.has_value(), "test and exec fail apart");
-    if (!tested)
+    if (!tested) {
         return;  // input this implementation cannot canonicalise
+    }
     FENDREL_FUZZ_CHECK(*tested == executed->has_value(), "test and exec disagree");
     if (*tested && ignoring_case) {
         const auto loose = ignoring_case->test(parts.input, parts.input_base);
@@ -152,8 +162,9 @@ void check_matching(const UrlPattern& pattern, const UrlPattern* ignoring_case,
     std::optional<base::Url> base_url;
     if (parts.input_base) {
         auto parsed = base::Url::parse(*parts.input_base);
-        if (!parsed)
+        if (!parsed) {
             return;
+        }
         base_url = std::move(*parsed);
     }
     const auto url = base::Url::parse(parts.input, base_url ? &*base_url : nullptr);
@@ -165,8 +176,9 @@ void check_matching(const UrlPattern& pattern, const UrlPattern* ignoring_case,
     FENDREL_FUZZ_CHECK(by_url.has_value() == *tested,
                        "URL and its text match differently: " + printable(url->href()));
     FENDREL_FUZZ_CHECK(pattern.test(*url) == by_url.has_value(), "test and exec disagree on URL");
-    if (by_url)
+    if (by_url) {
         check_match(*by_url, *url);
+    }
 }
 
 }  // namespace
@@ -182,10 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const base::UrlPatternOptions options{ignoring};
         if (parts.flags & kPatternIsInit) {
             auto init = read_init(parts.pattern);
-            if (!init)
+            if (!init) {
                 return std::nullopt;
-            if (parts.pattern_base)
+            }
+            if (parts.pattern_base) {
                 init->base_url = std::string(*parts.pattern_base);
+            }
             auto compiled = UrlPattern::compile(*init, options);
             return compiled ? std::optional<UrlPattern>(std::move(*compiled)) : std::nullopt;
         }
@@ -194,8 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const std::optional<UrlPattern> pattern = compile(ignore_case);
-    if (!pattern)
+    if (!pattern) {
         return 0;
+    }
     check_recompiles(*pattern, base::UrlPatternOptions{ignore_case});
     std::optional<UrlPattern> ignoring_case;
     if (!ignore_case) {

@@ -42,8 +42,9 @@ std::optional<json> simple(const T&) {
 }
 template <class T>
 std::optional<json> simple(const std::optional<T>& value) {
-    if (!value)
+    if (!value) {
         return json(nullptr);
+    }
     return simple(*value);
 }
 
@@ -139,8 +140,9 @@ const std::map<std::string_view, const window::WindowField*>& names() {
         for (const window::WindowField& field : window::window_fields()) {
             FENDREL_FUZZ_CHECK(field_checks().contains(field.key),
                                "no check for field " + std::string(field.key));
-            for (std::string_view name : field.names())
+            for (std::string_view name : field.names()) {
                 by_name.emplace(name, &field);
+            }
         }
         FENDREL_FUZZ_CHECK(field_checks().size() == window::window_fields().size(),
                            "checks for fields the parser does not know");
@@ -160,17 +162,19 @@ std::optional<TopLevel> read_top_level(std::string_view text) {
     TopLevel top;
     int depth = 0;
     auto watch = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start)
+        if (event == json::parse_event_t::object_start) {
             ++depth;
-        else if (event == json::parse_event_t::object_end)
+        } else if (event == json::parse_event_t::object_end) {
             --depth;
-        else if (event == json::parse_event_t::key && depth == 1)
+        } else if (event == json::parse_event_t::key && depth == 1) {
             top.keys.push_back(parsed.get<std::string>());
+        }
         return true;
     };
     top.document = json::parse(text, watch, false);
-    if (top.document.is_discarded())
+    if (top.document.is_discarded()) {
         return std::nullopt;
+    }
     top.object = top.document.is_object();
     return top;
 }
@@ -204,10 +208,11 @@ void check_accepted(const WindowConfig& config, const TopLevel& top, std::string
         }
         const std::optional<json> value = check.value(config);
         const json& written = top.document.at(std::string(name->second));
-        if (value)
+        if (value) {
             FENDREL_FUZZ_CHECK(*value == written, "field " + std::string(field.key) + " is " +
                                                       value->dump() + ", given " + written.dump() +
                                                       context);
+        }
     }
     for (const auto& number : {std::optional<double>(config.width),
                                {config.height},
@@ -216,8 +221,9 @@ void check_accepted(const WindowConfig& config, const TopLevel& top, std::string
                                config.min_width,
                                config.min_height,
                                config.max_width,
-                               config.max_height})
+                               config.max_height}) {
         FENDREL_FUZZ_CHECK(finite(number), "a number that is not finite" + context);
+    }
 }
 
 }  // namespace
@@ -236,9 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FENDREL_FUZZ_CHECK(!config.error().message().empty(), "refusal without a reason");
         // A refused object with keys says which one is at fault.
-        if (top && top->object && !top->keys.empty())
+        if (top && top->object && !top->keys.empty()) {
             FENDREL_FUZZ_CHECK(config.error().message().find("key ") != std::string::npos,
                                "refusal names no key: " + config.error().message());
+        }
     }
     return 0;
 }

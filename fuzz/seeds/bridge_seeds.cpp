@@ -27,12 +27,13 @@ std::string echo(std::string_view command) {
 std::string command_url(std::string_view command) {
     std::string url = "http://ipc.localhost/";
     for (char c : command) {
-        if (c == ':')
+        if (c == ':') {
             url += "%3A";
-        else if (c == '|')
+        } else if (c == '|') {
             url += "%7C";
-        else
+        } else {
             url += c;
+        }
     }
     return url;
 }
@@ -56,10 +57,11 @@ using HeaderChange = std::pair<std::string, std::optional<std::string>>;
 
 base::HttpRequest changed(base::HttpRequest request, const std::vector<HeaderChange>& changes) {
     for (const auto& [name, value] : changes) {
-        if (value)
+        if (value) {
             request.headers.set(name, *value);
-        else
+        } else {
             request.headers.erase(name);
+        }
     }
     return request;
 }
@@ -124,15 +126,17 @@ void write_scheme_requests(const SeedSink& add) {
         other.method = method;
         requests.push_back(other);
     }
-    for (const base::HttpRequest& request : requests)
+    for (const base::HttpRequest& request : requests) {
         add(join_http_request(request));
+    }
 }
 
 void write_page_messages(const SeedSink& add) {
     auto message = [](std::string_view command, json payload, json options = nullptr) {
         json text = {{"cmd", command}, {"callback", 11}, {"error", 12}};
-        if (!options.is_null())
+        if (!options.is_null()) {
             text["options"] = std::move(options);
+        }
         text["payload"] = std::move(payload);
         text["__SOREL_INVOKE_KEY__"] = kInvokeKey;
         return text;
@@ -172,8 +176,9 @@ void write_page_messages(const SeedSink& add) {
     json bad_options = message("title", json::object(), {{"headers", {{"a", 1}}}});
     cases.emplace_back(hosted, bad_options);
 
-    for (const auto& [page, text] : cases)
+    for (const auto& [page, text] : cases) {
         add(join_posted_message(page, text.dump()));
+    }
     add(join_posted_message(hosted, "{not json"));
     add(join_posted_message("not a url", message("title", json::object()).dump()));
 }

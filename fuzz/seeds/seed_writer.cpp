@@ -49,8 +49,9 @@ class Corpus {
 
 // The UTF-16 code unit of the JSON escape (backslash, "u", four hex digits) at `at`, if any.
 std::optional<unsigned> escaped_unit(std::string_view text, std::size_t at) {
-    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
         return std::nullopt;
+    }
     unsigned unit = 0;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
         const char c = text[i];
@@ -58,8 +59,9 @@ std::optional<unsigned> escaped_unit(std::string_view text, std::size_t at) {
                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                  : -1;
-        if (digit < 0)
+        if (digit < 0) {
             return std::nullopt;
+        }
         unit = unit * 16 + static_cast<unsigned>(digit);
     }
     return unit;
@@ -120,27 +122,32 @@ std::optional<json> read_conformance(const fs::path& folder, std::string_view na
 void write_urls(Corpus& corpus, const fs::path& conformance) {
     for (std::string_view file : {"urltestdata.json", "urltestdata-javascript-only.json"}) {
         const auto cases = read_conformance(conformance, file);
-        if (!cases)
+        if (!cases) {
             continue;
+        }
         for (const json& entry : *cases) {
-            if (!entry.is_object() || !entry.contains("input"))
+            if (!entry.is_object() || !entry.contains("input")) {
                 continue;
+            }
             const auto input = entry["input"].get<std::string>();
             const json& base = entry.value("base", json());
             corpus.add(join_url_input(
                 input, base.is_string() ? std::optional<std::string>(base.get<std::string>())
                                         : std::nullopt));
-            if (entry.contains("href"))
+            if (entry.contains("href")) {
                 corpus.add(entry["href"].get<std::string>());
+            }
         }
     }
     if (const auto setters = read_conformance(conformance, "setters_tests.json")) {
         for (const auto& [component, tests] : setters->items()) {
-            if (!tests.is_array())
+            if (!tests.is_array()) {
                 continue;
+            }
             for (const json& test : tests) {
-                if (test.is_object() && test.contains("href"))
+                if (test.is_object() && test.contains("href")) {
                     corpus.add(test["href"].get<std::string>());
+                }
             }
         }
     }
@@ -149,23 +156,27 @@ void write_urls(Corpus& corpus, const fs::path& conformance) {
 void write_media_types(Corpus& corpus, const fs::path& conformance) {
     for (std::string_view file : {"mime-types.json", "generated-mime-types.json"}) {
         const auto cases = read_conformance(conformance, file);
-        if (!cases)
+        if (!cases) {
             continue;
+        }
         for (const json& entry : *cases) {
-            if (entry.is_object() && entry.contains("input"))
+            if (entry.is_object() && entry.contains("input")) {
                 corpus.add(entry["input"].get<std::string>());
+            }
         }
     }
 }
 
 void write_url_patterns(Corpus& corpus, const fs::path& conformance) {
     const auto cases = read_conformance(conformance, "urlpatterntestdata.json");
-    if (!cases)
+    if (!cases) {
         return;
+    }
     for (const json& entry : *cases) {
         const json& pattern = entry.value("pattern", json::array());
-        if (!pattern.is_array() || pattern.empty())
+        if (!pattern.is_array() || pattern.empty()) {
             continue;
+        }
         PatternInput parts;
         std::string pattern_text;
         std::string pattern_base;
@@ -178,10 +189,11 @@ void write_url_patterns(Corpus& corpus, const fs::path& conformance) {
             continue;
         }
         for (std::size_t i = 1; i < pattern.size(); ++i) {
-            if (pattern[i].is_string())
+            if (pattern[i].is_string()) {
                 pattern_base = pattern[i].get<std::string>();
-            else if (pattern[i].is_object() && pattern[i].value("ignoreCase", false))
+            } else if (pattern[i].is_object() && pattern[i].value("ignoreCase", false)) {
                 parts.flags |= kIgnoreCase;
+            }
         }
         parts.pattern = pattern_text;
         parts.pattern_base =
@@ -193,18 +205,21 @@ void write_url_patterns(Corpus& corpus, const fs::path& conformance) {
             std::string base = inputs.size() > 1 && inputs[1].is_string()
                                    ? inputs[1].get<std::string>()
                                    : std::string();
-            if (inputs[0].is_object())
+            if (inputs[0].is_object()) {
                 framed.emplace_back(inputs[0].dump(), base);
-            else if (inputs[0].is_string())
+            } else if (inputs[0].is_string()) {
                 framed.emplace_back(inputs[0].get<std::string>(), base);
+            }
         }
-        if (framed.empty())
+        if (framed.empty()) {
             framed.emplace_back("https://example.com/", "");
+        }
         const std::uint8_t pattern_flags = parts.flags;
         for (const auto& [input, base] : framed) {
             parts.flags = pattern_flags;
-            if (!input.empty() && input.front() == '{')
+            if (!input.empty() && input.front() == '{') {
                 parts.flags |= kInputIsInit;
+            }
             parts.input = input;
             parts.input_base = base.empty() ? std::nullopt : std::optional<std::string_view>(base);
             corpus.add(join_pattern_input(parts));
@@ -264,14 +279,16 @@ void write_window_configs(Corpus& corpus) {
          {"{}", R"({"label":"main","min-width":1024,"minWidth":1024})", R"({"labell":"x"})",
           R"({"width":"800"})", R"({"url":"index.html","title":"T"})", "[]", "{",
           R"({"preventOverflow":true,"theme":null,"color":null})",
-          R"({"backgroundColor":"#11223344","windowEffects":null})"})
+          R"({"backgroundColor":"#11223344","windowEffects":null})"}) {
         corpus.add(text);
+    }
 
     json every = json::object();
     for (const window::WindowField& field : window::window_fields()) {
         const json value = sample_value(field.kind);
-        for (std::string_view name : field.names())
+        for (std::string_view name : field.names()) {
             corpus.add(json{{name, value}}.dump());
+        }
         every[std::string(field.key)] = value;
     }
     corpus.add(every.dump());

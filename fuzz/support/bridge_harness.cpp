@@ -31,8 +31,9 @@ class EchoModule final : public bridge::Module {
     bridge::HandleResult handle(bridge::InvokeRequest request, bridge::Responder responder,
                                 const bridge::Invocation&) override {
         const auto* json = std::get_if<nlohmann::json>(&request.body);
-        if (json && !is_shallow(*json))
+        if (json && !is_shallow(*json)) {
             return bridge::Declined{std::move(responder)};
+        }
         if (request.command == "json") {
             std::move(responder)(json ? bridge::json_answer(*json)
                                       : bridge::json_answer(std::get<base::Bytes>(request.body)));
@@ -72,13 +73,15 @@ struct BridgeHarness::Parts {
             parts.windows->add_webview(std::string(kWebviewLabel), std::string(kWebviewLabel));
 
         base::Result<app::BuiltIns> builtins = app::construct_builtins(nullptr);
-        if (!builtins)
+        if (!builtins) {
             setup_failed("built-in settings", builtins.error());
+        }
         // The echo module is the harness's own: granted to local pages in window "main".
         for (std::string_view command : kEchoCommands) {
             auto window = base::Glob::compile(kWebviewLabel);
-            if (!window)
+            if (!window) {
                 setup_failed("window glob", window.error());
+            }
             builtins->access_policy
                 .allowed_commands["plugin:" + std::string(kEchoModule) + "|" + std::string(command)]
                 .push_back(bridge::GrantRow{bridge::LocalContext{}, {*window}, {}, std::nullopt});
@@ -88,8 +91,9 @@ struct BridgeHarness::Parts {
         // ("http://sorel.localhost"), whatever the fuzzers are built on; the other form's
         // classification has unit tests of its own.
         base::Result<app::AppBuilder> builder = app::create_app_builder(bridge::kWindowsProfile);
-        if (!builder)
+        if (!builder) {
             setup_failed("application builder", builder.error());
+        }
         builder->invoke_key = std::string(kInvokeKey);
         builder->request_transport =
             bridge::render_request_transport(kInvokeKey, builder->platform.os_name);
@@ -98,8 +102,9 @@ struct BridgeHarness::Parts {
 
         auto page_bridge = app::build_page_bridge(std::move(*builder), *builtins,
                                                   app::BridgePlatform{parts.windows, nullptr});
-        if (!page_bridge)
+        if (!page_bridge) {
             setup_failed("page bridge", page_bridge.error());
+        }
         parts.page_bridge = std::move(*page_bridge);
 
         // The page bridge's own dispatcher writes a line to standard error for every wrong key;

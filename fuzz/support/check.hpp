@@ -30,8 +30,9 @@ inline std::string printable(std::string_view text) {
             out += kHex[byte & 15];
         }
     }
-    if (text.size() > kMax)
+    if (text.size() > kMax) {
         out += "...";
+    }
     return out;
 }
 

@@ -34,17 +34,20 @@ inline base::HttpRequest split_http_request(std::string_view text) {
     const std::string_view start = take_line(text);
     const std::size_t space = start.find(' ');
     request.method = std::string(start.substr(0, space));
-    if (space != std::string_view::npos)
+    if (space != std::string_view::npos) {
         request.url = std::string(start.substr(space + 1));
+    }
     while (!text.empty()) {
         const std::string_view line = take_line(text);
-        if (line.empty())
+        if (line.empty()) {
             break;
+        }
         const std::size_t colon = line.find(':');
         std::string_view value =
             colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
-        if (value.starts_with(' '))
+        if (value.starts_with(' ')) {
             value.remove_prefix(1);
+        }
         request.headers.append(std::string(line.substr(0, colon)), std::string(value));
     }
     request.body.assign(text.begin(), text.end());
@@ -53,8 +56,9 @@ inline base::HttpRequest split_http_request(std::string_view text) {
 
 inline std::string join_http_request(const base::HttpRequest& request) {
     std::string text = request.method + " " + request.url + "\n";
-    for (const base::HeaderEntry& header : request.headers)
+    for (const base::HeaderEntry& header : request.headers) {
         text += header.name + ": " + header.value + "\n";
+    }
     text += "\n";
     text.append(request.body.begin(), request.body.end());
     return text;
@@ -90,8 +94,9 @@ struct UrlInput {
 
 inline UrlInput split_url_input(std::string_view text) {
     const std::size_t separator = text.find(kPartSeparator);
-    if (separator == std::string_view::npos)
+    if (separator == std::string_view::npos) {
         return {text, std::nullopt};
+    }
     return {text.substr(0, separator), text.substr(separator + 1)};
 }
 
@@ -122,8 +127,9 @@ inline constexpr std::uint8_t kInputIsInit = 4;    // the input part is a JSON i
 
 inline PatternInput split_pattern_input(std::string_view text) {
     PatternInput parts;
-    if (text.empty())
+    if (text.empty()) {
         return parts;
+    }
     parts.flags = static_cast<std::uint8_t>(text.front());
     text.remove_prefix(1);
     std::string_view fields[4];

@@ -20,11 +20,13 @@ inline std::size_t json_depth(const nlohmann::json& value) {
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        if (!node->is_structured())
+        if (!node->is_structured()) {
             continue;
+        }
         deepest = std::max(deepest, depth);
-        for (const auto& child : *node)
+        for (const auto& child : *node) {
             pending.emplace_back(&child, depth + 1);
+        }
     }
     return deepest;
 }

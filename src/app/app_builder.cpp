@@ -21,10 +21,12 @@ bridge::HandleResult decline_every_command(bridge::InvokeRequest, bridge::Respon
 
 std::optional<base::Url> asset_base(const Settings& settings) {
     const auto& source = settings.build.asset_source;
-    if (!source)
+    if (!source) {
         return std::nullopt;
-    if (const auto* url = std::get_if<AssetSourceUrl>(&*source))
+    }
+    if (const auto* url = std::get_if<AssetSourceUrl>(&*source)) {
         return url->url;
+    }
     return std::nullopt;
 }
 
@@ -32,8 +34,9 @@ std::optional<base::Url> asset_base(const Settings& settings) {
 
 base::Result<AppBuilder> create_app_builder(const bridge::PlatformProfile& platform) {
     base::Result<std::string> key = bridge::generate_invoke_key();
-    if (!key)
+    if (!key) {
         return std::unexpected(key.error());
+    }
     AppBuilder builder;
     builder.platform = platform;
     builder.request_transport = bridge::render_request_transport(*key, platform.os_name);
@@ -80,11 +83,13 @@ base::Result<std::shared_ptr<bridge::PageBridge>> build_page_bridge(AppBuilder b
         std::make_shared<bridge::CommandlessModule>("menu"),
         std::make_shared<bridge::ChannelModule>(page_bridge->channels()),
     };
-    for (auto& module : builder.additional_modules)
+    for (auto& module : builder.additional_modules) {
         modules.push_back(std::move(module));
+    }
     for (auto& module : modules) {
-        if (auto added = page_bridge->add_module(std::move(module)); !added)
+        if (auto added = page_bridge->add_module(std::move(module)); !added) {
             return std::unexpected(added.error());
+        }
     }
     page_bridge->set_events(std::move(events));
     return page_bridge;

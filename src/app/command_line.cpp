@@ -27,11 +27,13 @@ std::string help_text() {
 
 std::optional<CommandLineAnswer> answer_command_line(std::span<const std::string_view> arguments) {
     for (const std::string_view argument : arguments) {
-        if (argument == "--help")
+        if (argument == "--help") {
             return CommandLineAnswer{help_text(), 0};
-        if (argument == "--version")
+        }
+        if (argument == "--version") {
             return CommandLineAnswer{std::string(kProductName) + " " + std::string(kVersion) + "\n",
                                      0};
+        }
     }
     return std::nullopt;
 }

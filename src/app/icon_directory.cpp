@@ -29,8 +29,9 @@ void append_u16(base::Bytes& out, std::uint16_t value) {
 }
 
 void append_u32(base::Bytes& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xff));
+    }
 }
 
 bool is_png(std::span<const std::uint8_t> image) {
@@ -46,20 +47,23 @@ base::Error malformed(std::string what) {
 }  // namespace
 
 base::Result<std::vector<IconImage>> split_icon_directory(std::span<const std::uint8_t> icon) {
-    if (icon.size() < kHeaderSize || read_u16(icon, 0) != 0 || read_u16(icon, 2) != kIconType)
+    if (icon.size() < kHeaderSize || read_u16(icon, 0) != 0 || read_u16(icon, 2) != kIconType) {
         return std::unexpected(malformed("no icon header"));
+    }
     const std::size_t count = read_u16(icon, 4);
-    if (icon.size() < kHeaderSize + count * kEntrySize)
+    if (icon.size() < kHeaderSize + count * kEntrySize) {
         return std::unexpected(malformed("the directory reaches past the end"));
+    }
 
     std::vector<IconImage> images;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kHeaderSize + i * kEntrySize;
         const std::uint32_t size = read_u32(icon, entry + 8);
         const std::uint32_t offset = read_u32(icon, entry + 12);
-        if (size == 0 || offset > icon.size() || size > icon.size() - offset)
+        if (size == 0 || offset > icon.size() || size > icon.size() - offset) {
             return std::unexpected(
                 malformed("image " + std::to_string(i) + " reaches past the end"));
+        }
 
         IconImage image;
         image.width = icon[entry] == 0 ? 256 : icon[entry];

@@ -12,8 +12,9 @@ namespace {
 
 // A failure to start, reported where it arose.
 [[noreturn]] void failed_to_start(const base::Error& error) {
-    if (error.is_complete_report())
+    if (error.is_complete_report()) {
         fatal_exit(error.message(), error.where());
+    }
     fatal_exit("Fendrel failed to start: " + error.message(), error.where());
 }
 
@@ -29,8 +30,9 @@ BuiltIns construct_on_settings_thread(const SettingsConstructor& construct_setti
                 write_fatal_report(error.message(), error.where());
             }
         });
-    if (!settings_thread)
+    if (!settings_thread) {
         fatal_exit("unable to create thread with 8MiB stack: " + settings_thread.error().message());
+    }
     settings_thread->join();
     if (!constructed || !*constructed) {
         write_error_line("the built-in settings failed during their creation");
@@ -49,22 +51,26 @@ void run_program(const SettingsConstructor& construct_settings, const ShellMaker
 
     // The builder: the invoke key and the request transport script.
     auto builder = create_app_builder();
-    if (!builder)
+    if (!builder) {
         failed_to_start(builder.error());
+    }
 
     auto builtins =
         std::make_shared<const BuiltIns>(construct_on_settings_thread(construct_settings));
     auto shell = make_shell(*builder, builtins);
-    if (!shell)
+    if (!shell) {
         failed_to_start(shell.error());
+    }
     auto app =
         Application::build(std::move(*builder), builtins, std::move(*shell), std::move(hooks));
-    if (!app)
+    if (!app) {
         failed_to_start(app.error());
+    }
 
     const base::Result<int> ended = (*app)->run();
-    if (!ended)
+    if (!ended) {
         fatal_exit(ended.error().message(), ended.error().where());
+    }
     (*app)->finish();
     // Nothing is unwound: no thread joined, no static object released, no apartment left.
     platform::exit_process(*ended);

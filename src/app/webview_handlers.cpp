@@ -31,10 +31,11 @@ window::WebviewHandlers webview_handlers(const bridge::PageBridge& bridge,
                                 window::SchemeReach::own_documents});
     handlers.web_message = [handler =
                                 bridge.message_handler(webview_label)](window::WebMessage message) {
-        if (message.sender)
+        if (message.sender) {
             handler.handle(message.text, *message.sender);
-        else
+        } else {
             handler.handle_from_unnamed_sender(message.text, std::move(message.reply));
+        }
     };
     return handlers;
 }

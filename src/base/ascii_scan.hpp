@@ -45,8 +45,9 @@ constexpr std::uint64_t ascii_lower(std::uint64_t word) {
 // Which bytes are read depends on the length alone.
 inline std::uint64_t padded_word_at(std::string_view text, std::size_t at) {
     std::uint64_t word = 0;
-    if (at < text.size())
+    if (at < text.size()) {
         std::memcpy(&word, text.data() + at, std::min<std::size_t>(sizeof word, text.size() - at));
+    }
     return word;
 }
 
@@ -63,15 +64,17 @@ inline bool is_printable_ascii_without(std::string_view text, char refused1, cha
     };
     if (text.size() < 8) {
         for (char c : text) {
-            if (!printable(static_cast<unsigned char>(c), r1, r2))
+            if (!printable(static_cast<unsigned char>(c), r1, r2)) {
                 return false;
+            }
         }
         return true;
     }
     // Whole words, then the last eight bytes, which may overlap the last whole word.
     for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
-        if (refused_in(i))
+        if (refused_in(i)) {
             return false;
+        }
     }
     return !refused_in(text.size() - 8);
 }
@@ -79,8 +82,9 @@ inline bool is_printable_ascii_without(std::string_view text, char refused1, cha
 // ASCII case-insensitive equality, as header names compare: only A-Z and a-z fold.
 inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     using namespace ascii_scan_detail;
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     const auto differ_at = [&](std::size_t at) {
         std::uint64_t x, y;
         std::memcpy(&x, a.data() + at, sizeof x);
@@ -91,15 +95,17 @@ inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
         for (std::size_t i = 0; i < a.size(); ++i) {
             const auto x = static_cast<unsigned char>(a[i]);
             const auto y = static_cast<unsigned char>(b[i]);
-            if (x != y && ascii_lower(x) != ascii_lower(y))
+            if (x != y && ascii_lower(x) != ascii_lower(y)) {
                 return false;
+            }
         }
         return true;
     }
     // Whole words, then the last eight bytes, which may overlap the last whole word.
     for (std::size_t i = 0; i + 8 <= a.size(); i += 8) {
-        if (differ_at(i))
+        if (differ_at(i)) {
             return false;
+        }
     }
     return !differ_at(a.size() - 8);
 }

@@ -36,8 +36,9 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
         bool valid = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u)
+            if ((next & 0xC0u) != 0x80u) {
                 valid = false;
+            }
             value = (value << 6) | (next & 0x3Fu);
         }
         if (valid && value >= minimum && value <= 0x10FFFF &&
@@ -85,8 +86,9 @@ Result<Glob> Glob::compile(std::string_view pattern) {
         const char32_t c = chars[i];
         if (c == U'*') {
             // A run of stars means the same as one.
-            while (i < chars.size() && chars[i] == U'*')
+            while (i < chars.size() && chars[i] == U'*') {
                 ++i;
+            }
             tokens.push_back(Token{Kind::any_run, 0, false, {}});
             continue;
         }
@@ -96,8 +98,9 @@ Result<Glob> Glob::compile(std::string_view pattern) {
             continue;
         }
         if (c == U'\\') {
-            if (i + 1 >= chars.size())
+            if (i + 1 >= chars.size()) {
                 return malformed(pattern, "trailing backslash");
+            }
             tokens.push_back(Token{Kind::literal, chars[i + 1], false, {}});
             i += 2;
             continue;
@@ -117,11 +120,13 @@ Result<Glob> Glob::compile(std::string_view pattern) {
         }
         // Reads one member character, honouring a backslash escape.
         auto read_member = [&](std::size_t& position) -> std::optional<char32_t> {
-            if (position >= chars.size())
+            if (position >= chars.size()) {
                 return std::nullopt;
+            }
             if (chars[position] == U'\\') {
-                if (position + 1 >= chars.size())
+                if (position + 1 >= chars.size()) {
                     return std::nullopt;
+                }
                 position += 2;
                 return chars[position - 1];
             }
@@ -138,23 +143,27 @@ Result<Glob> Glob::compile(std::string_view pattern) {
             }
             first_member = false;
             const std::optional<char32_t> low = read_member(at);
-            if (!low)
+            if (!low) {
                 break;
+            }
             // "a-z" is a range; "-" first or last in the class is itself.
             if (at + 1 < chars.size() && chars[at] == U'-' && chars[at + 1] != U']') {
                 ++at;
                 const std::optional<char32_t> high = read_member(at);
-                if (!high)
+                if (!high) {
                     break;
-                if (*high < *low)
+                }
+                if (*high < *low) {
                     return malformed(pattern, "reversed range in \"[\" class");
+                }
                 token.ranges.push_back({*low, *high});
             } else {
                 token.ranges.push_back({*low, *low});
             }
         }
-        if (!closed)
+        if (!closed) {
             return malformed(pattern, "unclosed \"[\"");
+        }
         tokens.push_back(std::move(token));
         i = at;
     }
@@ -180,14 +189,16 @@ bool Glob::matches(std::string_view text) const {
             ++at;
             continue;
         }
-        if (star_token == tokens_.size())
+        if (star_token == tokens_.size()) {
             return false;
+        }
         token = star_token + 1;
         at = ++star_at;
     }
     // The text is used up: only stars may remain.
-    while (token < tokens_.size() && tokens_[token].kind == Kind::any_run)
+    while (token < tokens_.size() && tokens_[token].kind == Kind::any_run) {
         ++token;
+    }
     return token == tokens_.size();
 }
 

@@ -34,8 +34,9 @@ void HeaderMap::set(std::string name, std::string value) {
 
 std::optional<std::string_view> HeaderMap::get(std::string_view name) const {
     for (const HeaderEntry& entry : entries_) {
-        if (equals_ignoring_ascii_case(entry.name, name))
+        if (equals_ignoring_ascii_case(entry.name, name)) {
             return entry.value;
+        }
     }
     return std::nullopt;
 }
@@ -43,8 +44,9 @@ std::optional<std::string_view> HeaderMap::get(std::string_view name) const {
 std::vector<std::string_view> HeaderMap::get_all(std::string_view name) const {
     std::vector<std::string_view> values;
     for (const HeaderEntry& entry : entries_) {
-        if (equals_ignoring_ascii_case(entry.name, name))
+        if (equals_ignoring_ascii_case(entry.name, name)) {
             values.emplace_back(entry.value);
+        }
     }
     return values;
 }
@@ -194,8 +196,9 @@ std::string_view reason_phrase(std::uint16_t status) {
 
 bool is_visible_ascii(std::string_view header_value) {
     // Tabs are rare: the quick scan answers for nearly every value.
-    if (is_printable_ascii_without(header_value, '\x7F', '\x7F'))
+    if (is_printable_ascii_without(header_value, '\x7F', '\x7F')) {
         return true;
+    }
     return std::all_of(header_value.begin(), header_value.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte == '\t' || (byte >= 0x20 && byte <= 0x7E);

@@ -29,16 +29,20 @@ CodePoints decode_utf8(std::string_view text) {
             needed = 1, value = lead & 0x1Fu;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             needed = 2, value = lead & 0x0Fu;
-            if (lead == 0xE0)
+            if (lead == 0xE0) {
                 lower = 0xA0;
-            if (lead == 0xED)
+            }
+            if (lead == 0xED) {
                 upper = 0x9F;
+            }
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             needed = 3, value = lead & 0x07u;
-            if (lead == 0xF0)
+            if (lead == 0xF0) {
                 lower = 0x90;
-            if (lead == 0xF4)
+            }
+            if (lead == 0xF4) {
                 upper = 0x8F;
+            }
         } else {
             out.push_back(U'\uFFFD');
             ++i;
@@ -83,8 +87,9 @@ void append_utf8(std::string& out, char32_t c) {
 std::string encode_utf8(std::u32string_view code_points) {
     std::string out;
     out.reserve(code_points.size());
-    for (char32_t c : code_points)
+    for (char32_t c : code_points) {
         append_utf8(out, c);
+    }
     return out;
 }
 
@@ -112,14 +117,16 @@ bool solely_token_code_points(std::u32string_view text) {
 
 void ascii_lowercase(CodePoints& text) {
     for (char32_t& c : text) {
-        if (c >= U'A' && c <= U'Z')
+        if (c >= U'A' && c <= U'Z') {
             c = c - U'A' + U'a';
+        }
     }
 }
 
 void remove_trailing_http_whitespace(CodePoints& text) {
-    while (!text.empty() && is_http_whitespace(text.back()))
+    while (!text.empty() && is_http_whitespace(text.back())) {
         text.pop_back();
+    }
 }
 
 // A position variable over the input, as the standards' algorithms use one.
@@ -135,8 +142,9 @@ class Cursor {
     template <class Predicate>
     CodePoints collect(Predicate predicate) {
         const std::size_t start = position_;
-        while (!past_end() && predicate(current()))
+        while (!past_end() && predicate(current())) {
             advance();
+        }
         return CodePoints(input_.substr(start, position_ - start));
     }
 
@@ -156,8 +164,9 @@ CodePoints collect_http_quoted_string_value(Cursor& cursor) {
         // 5.1. Append the code points that are not U+0022 (") or U+005C (\).
         value += cursor.collect([](char32_t c) { return c != U'"' && c != U'\\'; });
         // 5.2. If position is past the end of input, then break.
-        if (cursor.past_end())
+        if (cursor.past_end()) {
             break;
+        }
         // 5.3-5.4. Let quoteOrBackslash be the code point at position; advance.
         const char32_t quote_or_backslash = cursor.current();
         cursor.advance();
@@ -183,10 +192,12 @@ CodePoints collect_http_quoted_string_value(Cursor& cursor) {
 // https://mimesniff.spec.whatwg.org/#parse-a-mime-type
 std::optional<MediaType> parse_code_points(std::u32string_view input) {
     // 1. Remove any leading and trailing HTTP whitespace from input.
-    while (!input.empty() && is_http_whitespace(input.front()))
+    while (!input.empty() && is_http_whitespace(input.front())) {
         input.remove_prefix(1);
-    while (!input.empty() && is_http_whitespace(input.back()))
+    }
+    while (!input.empty() && is_http_whitespace(input.back())) {
         input.remove_suffix(1);
+    }
 
     // 2. Let position be a position variable for input, initially pointing at the start.
     Cursor cursor(input);
@@ -194,11 +205,13 @@ std::optional<MediaType> parse_code_points(std::u32string_view input) {
     // 3. Let type be the result of collecting code points that are not U+002F (/).
     CodePoints type = cursor.collect([](char32_t c) { return c != U'/'; });
     // 4. If type is the empty string or does not solely contain HTTP token code points, failure.
-    if (type.empty() || !solely_token_code_points(type))
+    if (type.empty() || !solely_token_code_points(type)) {
         return std::nullopt;
+    }
     // 5. If position is past the end of input, then return failure.
-    if (cursor.past_end())
+    if (cursor.past_end()) {
         return std::nullopt;
+    }
     // 6. Advance position by 1. (This skips past U+002F (/).)
     cursor.advance();
 
@@ -207,8 +220,9 @@ std::optional<MediaType> parse_code_points(std::u32string_view input) {
     // 8. Remove any trailing HTTP whitespace from subtype.
     remove_trailing_http_whitespace(subtype);
     // 9. If subtype is empty or does not solely contain HTTP token code points, failure.
-    if (subtype.empty() || !solely_token_code_points(subtype))
+    if (subtype.empty() || !solely_token_code_points(subtype)) {
         return std::nullopt;
+    }
 
     // 10. Let mimeType be a new MIME type record whose type and subtype are in ASCII lowercase.
     ascii_lowercase(type);
@@ -228,14 +242,16 @@ std::optional<MediaType> parse_code_points(std::u32string_view input) {
         // 11.5. If position is not past the end of input, then:
         if (!cursor.past_end()) {
             // 11.5.1. If the code point at position is U+003B (;), then continue.
-            if (cursor.current() == U';')
+            if (cursor.current() == U';') {
                 continue;
+            }
             // 11.5.2. Advance position by 1. (This skips past U+003D (=).)
             cursor.advance();
         }
         // 11.6. If position is past the end of input, then break.
-        if (cursor.past_end())
+        if (cursor.past_end()) {
             break;
+        }
         // 11.7. Let parameterValue be null.
         CodePoints value;
         // 11.8. If the code point at position is U+0022 ("), then:
@@ -250,20 +266,23 @@ std::optional<MediaType> parse_code_points(std::u32string_view input) {
             // 11.9.2. Remove any trailing HTTP whitespace from parameterValue.
             remove_trailing_http_whitespace(value);
             // 11.9.3. If parameterValue is the empty string, then continue.
-            if (value.empty())
+            if (value.empty()) {
                 continue;
+            }
         }
         // 11.10. If parameterName is not empty, solely contains HTTP token code points,
         // parameterValue solely contains HTTP quoted-string token code points, and
         // mimeType's parameters does not contain parameterName, then set the parameter.
-        if (name.empty() || !solely_token_code_points(name))
+        if (name.empty() || !solely_token_code_points(name)) {
             continue;
+        }
         if (!std::all_of(value.begin(), value.end(), is_http_quoted_string_token_code_point)) {
             continue;
         }
         std::string name_text = encode_utf8(name);
-        if (media_type.parameter(name_text))
+        if (media_type.parameter(name_text)) {
             continue;
+        }
         media_type.parameters.emplace_back(std::move(name_text), encode_utf8(value));
     }
     // 12. Return mimeType.
@@ -280,8 +299,9 @@ std::optional<MediaType> MediaType::parse_header_bytes(std::string_view bytes) {
     // Isomorphic decode: each byte is the code point of the same value.
     CodePoints code_points;
     code_points.reserve(bytes.size());
-    for (char byte : bytes)
+    for (char byte : bytes) {
         code_points.push_back(static_cast<unsigned char>(byte));
+    }
     return parse_code_points(code_points);
 }
 
@@ -291,8 +311,9 @@ std::string MediaType::essence() const {
 
 std::optional<std::string_view> MediaType::parameter(std::string_view name) const {
     for (const auto& [key, value] : parameters) {
-        if (key == name)
+        if (key == name) {
             return value;
+        }
     }
     return std::nullopt;
 }
@@ -317,8 +338,9 @@ std::string MediaType::serialize() const {
             // 2.4.1-2.4.3. Escape U+0022 (") and U+005C (\) with U+005C (\); wrap in quotes.
             serialization += '"';
             for (char c : value) {
-                if (c == '"' || c == '\\')
+                if (c == '"' || c == '\\') {
                     serialization += '\\';
+                }
                 serialization += c;
             }
             serialization += '"';

@@ -15,8 +15,9 @@ constexpr ByteSet with(ByteSet set, std::string_view bytes) {
 constexpr ByteSet c0_control_set() {
     ByteSet set{};
     for (unsigned b = 0; b < 256; ++b) {
-        if (b < 0x20 || b > 0x7E)
+        if (b < 0x20 || b > 0x7E) {
             set[b >> 6] |= std::uint64_t{1} << (b & 63);
+        }
     }
     return set;
 }
@@ -42,11 +43,13 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 int hex_value(unsigned char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
+    }
     c |= 0x20;
-    if (c >= 'a' && c <= 'f')
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
+    }
     return -1;
 }
 }  // namespace
@@ -64,8 +67,9 @@ void percent_encode_append(std::string& out, std::string_view bytes, PercentEnco
     std::size_t run = 0;  // start of the current run of bytes kept as they are
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (!in_percent_encode_set(b, set))
+        if (!in_percent_encode_set(b, set)) {
             continue;
+        }
         out.append(bytes.data() + run, i - run);
         const char encoded[3] = {'%', kHex[b >> 4], kHex[b & 15]};
         out.append(encoded, 3);
@@ -84,12 +88,14 @@ std::string percent_encode(std::string_view bytes, PercentEncodeSet set) {
 void percent_decode_append(std::string& out, std::string_view input) {
     std::size_t run = 0;  // start of the bytes not yet copied
     for (std::size_t i = 0; i + 2 < input.size(); ++i) {
-        if (input[i] != '%')
+        if (input[i] != '%') {
             continue;
+        }
         const int hi = hex_value(static_cast<unsigned char>(input[i + 1]));
         const int lo = hex_value(static_cast<unsigned char>(input[i + 2]));
-        if (hi < 0 || lo < 0)
+        if (hi < 0 || lo < 0) {
             continue;
+        }
         out.append(input.data() + run, i - run);
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;

@@ -32,10 +32,12 @@ std::unexpected<Error> invalid(std::string_view text, const std::string& why) {
 // <version core> part: a numeric identifier that fits in 64 bits.
 Result<std::uint64_t> parse_core_number(std::string_view whole, std::string_view digits,
                                         const char* name) {
-    if (!is_numeric(digits))
+    if (!is_numeric(digits)) {
         return invalid(whole, std::string(name) + " is not a number");
-    if (has_leading_zero(digits))
+    }
+    if (has_leading_zero(digits)) {
         return invalid(whole, std::string(name) + " has a leading zero");
+    }
     std::uint64_t value = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc{} || end != digits.data() + digits.size()) {
@@ -57,8 +59,9 @@ Result<std::vector<std::string>> parse_identifiers(std::string_view whole, std::
         const std::string_view identifier = part.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         // Identifiers MUST NOT be empty.
-        if (identifier.empty())
+        if (identifier.empty()) {
             return invalid(whole, std::string(name) + " has an empty identifier");
+        }
         // Identifiers MUST comprise only ASCII alphanumerics and hyphens [0-9A-Za-z-].
         if (!std::all_of(identifier.begin(), identifier.end(), is_identifier_character)) {
             return invalid(whole, std::string(name) + " has a character outside [0-9A-Za-z-]");
@@ -69,8 +72,9 @@ Result<std::vector<std::string>> parse_identifiers(std::string_view whole, std::
             return invalid(whole, "numeric pre-release identifier has a leading zero");
         }
         identifiers.emplace_back(identifier);
-        if (dot == std::string_view::npos)
+        if (dot == std::string_view::npos) {
             break;
+        }
         start = dot + 1;
     }
     return identifiers;
@@ -79,8 +83,9 @@ Result<std::vector<std::string>> parse_identifiers(std::string_view whole, std::
 std::string join(const std::vector<std::string>& identifiers) {
     std::string text;
     for (const std::string& identifier : identifiers) {
-        if (!text.empty())
+        if (!text.empty()) {
             text += '.';
+        }
         text += identifier;
     }
     return text;
@@ -89,8 +94,9 @@ std::string join(const std::vector<std::string>& identifiers) {
 // Numeric identifiers carry no leading zeros, so the longer one is the larger; this also orders
 // values beyond 64 bits correctly.
 std::strong_ordering compare_numeric(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return a.size() <=> b.size();
+    }
     return a.compare(b) <=> 0;
 }
 
@@ -126,29 +132,34 @@ Result<SemVer> SemVer::parse(std::string_view text) {
         return invalid(text, "expected MAJOR.MINOR.PATCH");
     }
     auto major = parse_core_number(text, rest.substr(0, first_dot), "major version");
-    if (!major)
+    if (!major) {
         return std::unexpected(major.error());
+    }
     auto minor = parse_core_number(text, rest.substr(first_dot + 1, second_dot - first_dot - 1),
                                    "minor version");
-    if (!minor)
+    if (!minor) {
         return std::unexpected(minor.error());
+    }
     auto patch = parse_core_number(text, rest.substr(second_dot + 1), "patch version");
-    if (!patch)
+    if (!patch) {
         return std::unexpected(patch.error());
+    }
     version.major = *major;
     version.minor = *minor;
     version.patch = *patch;
 
     if (has_pre_release) {
         auto identifiers = parse_identifiers(text, pre_release_part, IdentifierKind::pre_release);
-        if (!identifiers)
+        if (!identifiers) {
             return std::unexpected(identifiers.error());
+        }
         version.pre_release = std::move(*identifiers);
     }
     if (has_build) {
         auto identifiers = parse_identifiers(text, build_part, IdentifierKind::build);
-        if (!identifiers)
+        if (!identifiers) {
             return std::unexpected(identifiers.error());
+        }
         version.build = std::move(*identifiers);
     }
     return version;
@@ -157,22 +168,27 @@ Result<SemVer> SemVer::parse(std::string_view text) {
 std::string SemVer::to_string() const {
     std::string text =
         std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-    if (!pre_release.empty())
+    if (!pre_release.empty()) {
         text += "-" + join(pre_release);
-    if (!build.empty())
+    }
+    if (!build.empty()) {
         text += "+" + join(build);
+    }
     return text;
 }
 
 // https://semver.org/spec/v2.0.0.html#spec-item-11
 std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b) {
     // 2. Compare major, minor and patch numerically, in that order.
-    if (auto order = a.major <=> b.major; order != 0)
+    if (auto order = a.major <=> b.major; order != 0) {
         return order;
-    if (auto order = a.minor <=> b.minor; order != 0)
+    }
+    if (auto order = a.minor <=> b.minor; order != 0) {
         return order;
-    if (auto order = a.patch <=> b.patch; order != 0)
+    }
+    if (auto order = a.patch <=> b.patch; order != 0) {
         return order;
+    }
 
     // 3. A pre-release version has lower precedence than the normal version.
     if (a.pre_release.empty() || b.pre_release.empty()) {
@@ -197,8 +213,9 @@ std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b) {
             // 4.2. Alphanumeric identifiers compare lexically in ASCII sort order.
             order = x.compare(y) <=> 0;
         }
-        if (order != 0)
+        if (order != 0) {
             return order;
+        }
     }
     // 4.4. A larger set of pre-release fields has higher precedence, all before being equal.
     return a.pre_release.size() <=> b.pre_release.size();

@@ -5,12 +5,15 @@
 namespace fendrel::base {
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
-    if (scheme == "http" || scheme == "ws")
+    if (scheme == "http" || scheme == "ws") {
         return 80;
-    if (scheme == "https" || scheme == "wss")
+    }
+    if (scheme == "https" || scheme == "wss") {
         return 443;
-    if (scheme == "ftp")
+    }
+    if (scheme == "ftp") {
         return 21;
+    }
     return std::nullopt;
 }
 
@@ -53,14 +56,16 @@ std::string_view Url::pathname_view() const {
     return std::string_view(href_).substr(path_begin_, path_end_ - path_begin_);
 }
 std::optional<std::string_view> Url::query_view() const {
-    if (query_begin_ == npos)
+    if (query_begin_ == npos) {
         return std::nullopt;
+    }
     const std::size_t end = fragment_begin_ == npos ? href_.size() : fragment_begin_;
     return std::string_view(href_).substr(query_begin_ + 1, end - query_begin_ - 1);
 }
 std::optional<std::string_view> Url::fragment_view() const {
-    if (fragment_begin_ == npos)
+    if (fragment_begin_ == npos) {
         return std::nullopt;
+    }
     return std::string_view(href_).substr(fragment_begin_ + 1);
 }
 
@@ -78,8 +83,9 @@ std::string Url::pathname() const {
 }
 
 std::string Url::host() const {
-    if (!host_)
+    if (!host_) {
         return {};
+    }
     // The host and ":port" run up to the path, as no "/." comes between them when the host is
     // not null.
     return href_.substr(host_begin_, path_begin_ - host_begin_);
@@ -91,29 +97,33 @@ std::string Url::port() const {
 
 std::string Url::search() const {
     const auto q = query_view();
-    if (!q || q->empty())
+    if (!q || q->empty()) {
         return {};
+    }
     return href_.substr(query_begin_, q->size() + 1);
 }
 
 std::string Url::hash() const {
     const auto f = fragment_view();
-    if (!f || f->empty())
+    if (!f || f->empty()) {
         return {};
+    }
     return href_.substr(fragment_begin_);
 }
 
 std::optional<std::string> Url::query() const {
     const auto q = query_view();
-    if (!q)
+    if (!q) {
         return std::nullopt;
+    }
     return std::string(*q);
 }
 
 std::optional<std::string> Url::fragment() const {
     const auto f = fragment_view();
-    if (!f)
+    if (!f) {
         return std::nullopt;
+    }
     return std::string(*f);
 }
 

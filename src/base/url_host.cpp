@@ -25,8 +25,9 @@ struct Ipv4Number {
 constexpr std::uint64_t kIpv4Cap = std::uint64_t{1} << 33;
 
 std::expected<Ipv4Number, std::string_view> parse_ipv4_number(std::string_view input) {
-    if (input.empty())
+    if (input.empty()) {
         return std::unexpected("IPv4 number is empty");
+    }
     unsigned radix = 10;
     bool validation_error = false;
     if (input.size() >= 2 && input[0] == '0' && (input[1] == 'x' || input[1] == 'X')) {
@@ -38,8 +39,9 @@ std::expected<Ipv4Number, std::string_view> parse_ipv4_number(std::string_view i
         radix = 8;
         validation_error = true;
     }
-    if (input.empty())
+    if (input.empty()) {
         return Ipv4Number{0, true};
+    }
     std::uint64_t value = 0;
     for (char ch : input) {
         const auto c = static_cast<unsigned char>(ch);
@@ -51,11 +53,13 @@ std::expected<Ipv4Number, std::string_view> parse_ipv4_number(std::string_view i
         } else {
             return std::unexpected("IPv4 number has a character that is not a digit");
         }
-        if (digit >= radix)
+        if (digit >= radix) {
             return std::unexpected("IPv4 number has a character that is not a digit");
+        }
         value = value * radix + digit;
-        if (value > kIpv4Cap)
+        if (value > kIpv4Cap) {
             value = kIpv4Cap;
+        }
     }
     return Ipv4Number{value, validation_error};
 }
@@ -67,34 +71,40 @@ void append_decimal(std::string& out, std::uint32_t n) {
         digits[count++] = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    while (count > 0)
+    while (count > 0) {
         out.push_back(digits[--count]);
+    }
 }
 
 }  // namespace
 
 bool ends_in_a_number(std::string_view domain) {
     // The last label, ignoring one trailing empty label ("1.2.3.4." ends in a number).
-    if (domain.empty())
+    if (domain.empty()) {
         return false;
-    if (domain.back() == '.')
+    }
+    if (domain.back() == '.') {
         domain.remove_suffix(1);
+    }
     const auto dot = domain.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
     if (!last.empty()) {
         bool all_digits = true;
-        for (char ch : last)
+        for (char ch : last) {
             all_digits = all_digits && is_ascii_digit(static_cast<unsigned char>(ch));
-        if (all_digits)
+        }
+        if (all_digits) {
             return true;
+        }
     }
     return parse_ipv4_number(last).has_value();
 }
 
 HostParseResult<Ipv4Address> parse_ipv4(std::string_view input) {
     // Split on '.', ignoring one trailing empty part.
-    if (!input.empty() && input.back() == '.')
+    if (!input.empty() && input.back() == '.') {
         input.remove_suffix(1);
+    }
     std::uint64_t numbers[4];
     std::size_t count = 0;
     std::size_t start = 0;
@@ -102,26 +112,32 @@ HostParseResult<Ipv4Address> parse_ipv4(std::string_view input) {
         const auto dot = input.find('.', start);
         const auto part = input.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (count == 4)
+        if (count == 4) {
             return std::unexpected("IPv4 address has more than four parts");
+        }
         auto number = parse_ipv4_number(part);
-        if (!number)
+        if (!number) {
             return std::unexpected(number.error());
+        }
         numbers[count++] = number->value;
-        if (dot == std::string_view::npos)
+        if (dot == std::string_view::npos) {
             break;
+        }
         start = dot + 1;
     }
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        if (numbers[i] > 255)
+        if (numbers[i] > 255) {
             return std::unexpected("IPv4 address part is above 255");
+        }
     }
     const std::uint64_t limit = std::uint64_t{1} << (8 * (5 - count));
-    if (numbers[count - 1] >= limit)
+    if (numbers[count - 1] >= limit) {
         return std::unexpected("IPv4 address is out of range");
+    }
     std::uint64_t ipv4 = numbers[count - 1];
-    for (std::size_t i = 0; i + 1 < count; ++i)
+    for (std::size_t i = 0; i + 1 < count; ++i) {
         ipv4 += numbers[i] << (8 * (3 - i));
+    }
     return Ipv4Address{static_cast<std::uint32_t>(ipv4)};
 }
 
@@ -137,18 +153,21 @@ HostParseResult<Ipv6Address> parse_ipv6(std::string_view input) {
     };
 
     if (at(p) == ':') {
-        if (at(p + 1) != ':')
+        if (at(p + 1) != ':') {
             return std::unexpected("IPv6 address starts with a single ':'");
+        }
         p += 2;
         ++piece_index;
         compress = piece_index;
     }
     while (at(p) != -1) {
-        if (piece_index == 8)
+        if (piece_index == 8) {
             return std::unexpected("IPv6 address has too many pieces");
+        }
         if (at(p) == ':') {
-            if (compress)
+            if (compress) {
                 return std::unexpected("IPv6 address has more than one '::'");
+            }
             ++p;
             ++piece_index;
             compress = piece_index;
@@ -163,11 +182,13 @@ HostParseResult<Ipv6Address> parse_ipv6(std::string_view input) {
             ++length;
         }
         if (at(p) == '.') {
-            if (length == 0)
+            if (length == 0) {
                 return std::unexpected("IPv6 address has an empty IPv4 part");
+            }
             p -= length;
-            if (piece_index > 6)
+            if (piece_index > 6) {
                 return std::unexpected("IPv6 address has an IPv4 part too late");
+            }
             int numbers_seen = 0;
             while (at(p) != -1) {
                 int ipv4_piece = -1;
@@ -198,16 +219,19 @@ HostParseResult<Ipv6Address> parse_ipv6(std::string_view input) {
                 pieces[piece_index] =
                     static_cast<std::uint16_t>(pieces[piece_index] * 0x100 + ipv4_piece);
                 ++numbers_seen;
-                if (numbers_seen == 2 || numbers_seen == 4)
+                if (numbers_seen == 2 || numbers_seen == 4) {
                     ++piece_index;
+                }
             }
-            if (numbers_seen != 4)
+            if (numbers_seen != 4) {
                 return std::unexpected("IPv6 address has a short IPv4 part");
+            }
             break;
         } else if (at(p) == ':') {
             ++p;
-            if (at(p) == -1)
+            if (at(p) == -1) {
                 return std::unexpected("IPv6 address ends with a single ':'");
+            }
         } else if (at(p) != -1) {
             return std::unexpected("IPv6 address has an invalid code point");
         }
@@ -241,23 +265,28 @@ HostParseResult<OpaqueHost> parse_opaque_host(std::string_view input) {
 
 HostParseResult<Host> parse_host(std::string_view input, bool is_opaque) {
     if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']')
+        if (input.size() < 2 || input.back() != ']') {
             return std::unexpected("IPv6 address is unclosed");
+        }
         auto address = parse_ipv6(input.substr(1, input.size() - 2));
-        if (!address)
+        if (!address) {
             return std::unexpected(address.error());
+        }
         return Host{*address};
     }
     if (is_opaque) {
         auto opaque = parse_opaque_host(input);
-        if (!opaque)
+        if (!opaque) {
             return std::unexpected(opaque.error());
-        if (opaque->text.empty())
+        }
+        if (opaque->text.empty()) {
             return Host{EmptyHost{}};
+        }
         return Host{std::move(*opaque)};
     }
-    if (input.empty())
+    if (input.empty()) {
         return std::unexpected("host is empty");
+    }
 
     // domain = UTF-8 decode without BOM (percent-decode(input)); then domain to ASCII, which
     // here is ASCII lower-casing of an ASCII domain without "xn--" labels, then the check for
@@ -268,22 +297,26 @@ HostParseResult<Host> parse_host(std::string_view input, bool is_opaque) {
     std::string& name = domain.name;
     for (char& ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80)
+        if (c >= 0x80) {
             return std::unexpected(kUrlIdnaUnsupported);  // non-ASCII or U+FFFD
-        if (c >= 'A' && c <= 'Z')
+        }
+        if (c >= 'A' && c <= 'Z') {
             ch = static_cast<char>(c | 0x20);
+        }
     }
     for (std::size_t start = 0;;) {
         const auto dot = name.find('.', start);
         if (starts_with_xn(std::string_view(name).substr(start))) {
             return std::unexpected(kUrlIdnaUnsupported);
         }
-        if (dot == std::string::npos)
+        if (dot == std::string::npos) {
             break;
+        }
         start = dot + 1;
     }
-    if (name.empty())
+    if (name.empty()) {
         return std::unexpected("domain is empty");
+    }
     for (char ch : name) {
         if (is_forbidden_domain_code_point(static_cast<unsigned char>(ch))) {
             return std::unexpected("domain has a forbidden domain code point");
@@ -291,8 +324,9 @@ HostParseResult<Host> parse_host(std::string_view input, bool is_opaque) {
     }
     if (ends_in_a_number(name)) {
         auto address = parse_ipv4(name);
-        if (!address)
+        if (!address) {
             return std::unexpected(address.error());
+        }
         return Host{*address};
     }
     return Host{std::move(domain)};
@@ -304,8 +338,9 @@ void append_serialized_host(std::string& out, const Host& host) {
     } else if (const auto* v4 = std::get_if<Ipv4Address>(&host)) {
         for (int shift = 24; shift >= 0; shift -= 8) {
             append_decimal(out, (v4->value >> shift) & 0xFF);
-            if (shift != 0)
+            if (shift != 0) {
                 out.push_back('.');
+            }
         }
     } else if (const auto* v6 = std::get_if<Ipv6Address>(&host)) {
         const auto& pieces = v6->pieces;
@@ -317,8 +352,9 @@ void append_serialized_host(std::string& out, const Host& host) {
                 continue;
             }
             int j = i;
-            while (j < 8 && pieces[j] == 0)
+            while (j < 8 && pieces[j] == 0) {
                 ++j;
+            }
             if (j - i > best) {
                 best = j - i;
                 compress = i;
@@ -329,8 +365,9 @@ void append_serialized_host(std::string& out, const Host& host) {
         out.push_back('[');
         bool ignore0 = false;
         for (int i = 0; i < 8; ++i) {
-            if (ignore0 && pieces[i] == 0)
+            if (ignore0 && pieces[i] == 0) {
                 continue;
+            }
             ignore0 = false;
             if (compress == i) {
                 out += i == 0 ? "::" : ":";
@@ -346,8 +383,9 @@ void append_serialized_host(std::string& out, const Host& host) {
                     started = true;
                 }
             }
-            if (i != 7)
+            if (i != 7) {
                 out.push_back(':');
+            }
         }
         out.push_back(']');
     } else if (const auto* opaque = std::get_if<OpaqueHost>(&host)) {

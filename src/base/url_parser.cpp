@@ -120,10 +120,12 @@ bool is_double_dot_segment(std::string_view s) {
 // U+FFFD. Returns false (and leaves out untouched) when the input is well-formed.
 bool replace_ill_formed_utf8(std::string_view in, std::string& out) {
     std::size_t i = 0;
-    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80)
+    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) {
         ++i;
-    if (i == in.size())
+    }
+    if (i == in.size()) {
         return false;
+    }
 
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     bool replaced = false;
@@ -141,16 +143,20 @@ bool replace_ill_formed_utf8(std::string_view in, std::string& out) {
             } else if (b >= 0xC2 && b <= 0xDF) {
                 needed = 1;
             } else if (b >= 0xE0 && b <= 0xEF) {
-                if (b == 0xE0)
+                if (b == 0xE0) {
                     lower = 0xA0;
-                if (b == 0xED)
+                }
+                if (b == 0xED) {
                     upper = 0x9F;
+                }
                 needed = 2;
             } else if (b >= 0xF0 && b <= 0xF4) {
-                if (b == 0xF0)
+                if (b == 0xF0) {
                     lower = 0x90;
-                if (b == 0xF4)
+                }
+                if (b == 0xF4) {
                     upper = 0x8F;
+                }
                 needed = 3;
             } else {
                 out.append(kReplacement, 3);
@@ -191,8 +197,9 @@ class UrlBuilder {
 };
 
 Result<Url> Url::parse(std::string_view input, const Url* base) {
-    if (std::optional<Url> url = UrlBuilder::parse_common_shape(input))
+    if (std::optional<Url> url = UrlBuilder::parse_common_shape(input)) {
         return std::move(*url);
+    }
     return UrlBuilder::parse(input, base);
 }
 
@@ -221,17 +228,22 @@ constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
         const auto c = static_cast<unsigned char>(b);
         const bool alphanumeric = is_ascii_alpha(c) || is_ascii_digit(c);
         std::uint8_t cls = 0;
-        if (alphanumeric || c == '+' || c == '-' || c == '.')
+        if (alphanumeric || c == '+' || c == '-' || c == '.') {
             cls |= scheme_byte;
-        if (alphanumeric || c == '-' || c == '.')
+        }
+        if (alphanumeric || c == '-' || c == '.') {
             cls |= domain_byte;
+        }
         if (c != '/' && c != '\\' && c != '?' && c != '#' && c != '"' && c != '<' && c != '>' &&
-            c != '^' && c != '`' && c != '{' && c != '}')
+            c != '^' && c != '`' && c != '{' && c != '}') {
             cls |= path_byte;
-        if (c != '#' && c != '"' && c != '<' && c != '>' && c != '\'')
+        }
+        if (c != '#' && c != '"' && c != '<' && c != '>' && c != '\'') {
             cls |= query_byte;
-        if (c != '"' && c != '<' && c != '>' && c != '`')
+        }
+        if (c != '"' && c != '<' && c != '>' && c != '`') {
             cls |= fragment_byte;
+        }
         classes[b] = cls;
     }
     return classes;
@@ -256,8 +268,9 @@ bool has_xn_label(std::string_view domain) {
             return true;
         }
         const std::size_t dot = domain.find('.', start);
-        if (dot == std::string_view::npos)
+        if (dot == std::string_view::npos) {
             return false;
+        }
         start = dot + 1;
     }
 }
@@ -279,30 +292,37 @@ bool scan_common_shape(std::string_view input, CommonShape& shape) {
     const std::size_t n = input.size();
     // Scheme: an ASCII alpha, then scheme bytes up to ":", followed by "//" and no third slash.
     std::size_t colon = 0;
-    if (n == 0 || !is_ascii_alpha(static_cast<unsigned char>(input[0])))
+    if (n == 0 || !is_ascii_alpha(static_cast<unsigned char>(input[0]))) {
         return false;
-    while (colon < n && has_class(input[colon], scheme_byte))
+    }
+    while (colon < n && has_class(input[colon], scheme_byte)) {
         ++colon;
+    }
     if (colon + 2 >= n || input[colon] != ':' || input[colon + 1] != '/' ||
         input[colon + 2] != '/') {
         return false;
     }
-    if (colon > sizeof shape.scheme - 1)
+    if (colon > sizeof shape.scheme - 1) {
         return false;
-    for (std::size_t i = 0; i < colon; ++i)
+    }
+    for (std::size_t i = 0; i < colon; ++i) {
         shape.scheme[i] = to_lower(static_cast<unsigned char>(input[i]));
+    }
     const std::string_view scheme_text(shape.scheme, colon);
-    if (!is_special_scheme(scheme_text) || scheme_text == "file")
+    if (!is_special_scheme(scheme_text) || scheme_text == "file") {
         return false;
+    }
 
     // Host: domain bytes up to ":", "/", "?", "#" or the end.
     const std::size_t host_begin = colon + 3;
     std::size_t p = host_begin;
-    while (p < n && has_class(input[p], domain_byte))
+    while (p < n && has_class(input[p], domain_byte)) {
         ++p;
+    }
     const std::string_view domain = input.substr(host_begin, p - host_begin);
-    if (domain.empty() || may_end_in_a_number(domain) || has_xn_label(domain))
+    if (domain.empty() || may_end_in_a_number(domain) || has_xn_label(domain)) {
         return false;
+    }
 
     // Port: ASCII digits, at most 65535; the scheme's default is no port.
     std::optional<std::uint16_t> port;
@@ -311,21 +331,25 @@ bool scan_common_shape(std::string_view input, CommonShape& shape) {
         std::size_t digits = 0;
         for (++p; p < n && is_ascii_digit(static_cast<unsigned char>(input[p])); ++p, ++digits) {
             value = value * 10 + static_cast<std::uint32_t>(input[p] - '0');
-            if (value > 65535)
+            if (value > 65535) {
                 return false;
+            }
         }
-        if (digits != 0 && default_port(scheme_text) != value)
+        if (digits != 0 && default_port(scheme_text) != value) {
             port = static_cast<std::uint16_t>(value);
+        }
     }
-    if (p < n && input[p] != '/' && input[p] != '?' && input[p] != '#')
+    if (p < n && input[p] != '/' && input[p] != '?' && input[p] != '#') {
         return false;
+    }
 
     // Path: segments of path bytes, none of them a dot segment.
     const std::size_t path_begin = p;
     while (p < n && input[p] == '/') {
         const std::size_t segment_begin = ++p;
-        while (p < n && has_class(input[p], path_byte))
+        while (p < n && has_class(input[p], path_byte)) {
             ++p;
+        }
         const std::string_view segment = input.substr(segment_begin, p - segment_begin);
         if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') &&
             (is_single_dot_segment(segment) || is_double_dot_segment(segment))) {
@@ -333,24 +357,28 @@ bool scan_common_shape(std::string_view input, CommonShape& shape) {
         }
     }
     const std::size_t path_end = p;
-    if (p < n && input[p] != '?' && input[p] != '#')
+    if (p < n && input[p] != '?' && input[p] != '#') {
         return false;
+    }
 
     // Query and fragment: bytes that their percent-encode sets leave alone.
     std::size_t query_begin = std::string_view::npos;
     if (p < n && input[p] == '?') {
         query_begin = p;
-        for (++p; p < n && has_class(input[p], query_byte);)
+        for (++p; p < n && has_class(input[p], query_byte);) {
             ++p;
+        }
     }
     std::size_t fragment_begin = std::string_view::npos;
     if (p < n && input[p] == '#') {
         fragment_begin = p;
-        for (++p; p < n && has_class(input[p], fragment_byte);)
+        for (++p; p < n && has_class(input[p], fragment_byte);) {
             ++p;
+        }
     }
-    if (p != n)
+    if (p != n) {
         return false;
+    }
     shape.scheme_end = colon;
     shape.host_begin = host_begin;
     shape.host_end = host_begin + domain.size();
@@ -372,8 +400,9 @@ bool scan_common_shape(std::string_view input, CommonShape& shape) {
 // bytes to encode, non-ASCII, ...) returns nullopt and goes through the states.
 std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     CommonShape shape;
-    if (!scan_common_shape(input, shape))
+    if (!scan_common_shape(input, shape)) {
         return std::nullopt;
+    }
     const std::size_t n = input.size();
     const auto& [scheme, colon, host_begin, host_end, path_begin, path_end, query_begin,
                  fragment_begin, port] = shape;
@@ -383,9 +412,10 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     // rest as it is.
     char port_text[5];
     std::size_t port_size = 0;
-    if (port)
+    if (port) {
         port_size = static_cast<std::size_t>(
             std::to_chars(port_text, port_text + sizeof port_text, *port).ptr - port_text);
+    }
     const bool empty_path = path_begin == path_end;
     const std::size_t path_at = host_end + (port ? 1 + port_size : 0);
     // Where the input from the path on moves to in the href: it may move back, as a default or
@@ -398,14 +428,16 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
     href.resize_and_overwrite(href_size, [&](char* out, std::size_t) {
         std::memcpy(out, scheme, colon);
         std::memcpy(out + colon, "://", 3);
-        for (std::size_t i = 0; i < domain.size(); ++i)
+        for (std::size_t i = 0; i < domain.size(); ++i) {
             out[host_begin + i] = to_lower(static_cast<unsigned char>(domain[i]));
+        }
         if (port) {
             out[host_end] = ':';
             std::memcpy(out + host_end + 1, port_text, port_size);
         }
-        if (empty_path)
+        if (empty_path) {
             out[path_at] = '/';
+        }
         // The index first: the wrapped sum is a small offset, which a pointer must not pass
         // through.
         std::memcpy(out + (path_begin + shift), input.data() + path_begin, n - path_begin);
@@ -429,10 +461,12 @@ std::optional<Url> UrlBuilder::parse_common_shape(std::string_view input) {
 
 std::optional<std::string_view> Url::common_shape_pathname(std::string_view input) {
     CommonShape shape;
-    if (!scan_common_shape(input, shape))
+    if (!scan_common_shape(input, shape)) {
         return std::nullopt;
-    if (shape.path_begin == shape.path_end)
+    }
+    if (shape.path_begin == shape.path_end) {
         return "/";
+    }
     return input.substr(shape.path_begin, shape.path_end - shape.path_begin);
 }
 
@@ -445,20 +479,24 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
 
     // The input as scalar values: ill-formed UTF-8 read as U+FFFD.
     std::string_view input = raw;
-    if (replace_ill_formed_utf8(input, s.decoded))
+    if (replace_ill_formed_utf8(input, s.decoded)) {
         input = s.decoded;
+    }
     // Remove any leading and trailing C0 control or space from input. Remove all ASCII tab or
     // newline from input.
-    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
+    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {
         input.remove_prefix(1);
-    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
+    }
+    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) {
         input.remove_suffix(1);
+    }
     auto is_tab_or_newline = [](char ch) { return ch == '\t' || ch == '\n' || ch == '\r'; };
     if (std::any_of(input.begin(), input.end(), is_tab_or_newline)) {
         s.cleaned.reserve(input.size());
         for (char ch : input) {
-            if (!is_tab_or_newline(ch))
+            if (!is_tab_or_newline(ch)) {
                 s.cleaned.push_back(ch);
+            }
         }
         input = s.cleaned;
     }
@@ -484,8 +522,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
             return;
         }
         const auto slash = path.rfind('/');
-        if (slash != std::string::npos)
+        if (slash != std::string::npos) {
             path.resize(slash);
+        }
     };
     auto copy_base_authority = [&] {
         username = base->username_view();
@@ -515,8 +554,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
     // The end of the run of bytes from p on that holds none of the stop bytes: within such a
     // run a state only appends, so it takes the run at once (p then ends on its last byte).
     auto run_end = [&](std::ptrdiff_t from, auto is_stop) {
-        while (from < n && !is_stop(input[static_cast<std::size_t>(from)]))
+        while (from < n && !is_stop(input[static_cast<std::size_t>(from)])) {
             ++from;
+        }
         return from;
     };
     auto run = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
@@ -587,8 +627,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 // Otherwise, if base's scheme is not "file", set state to relative state and
                 // decrease pointer by 1. Otherwise, set state to file state and decrease pointer
                 // by 1.
-                if (base == nullptr)
+                if (base == nullptr) {
                     return fail("relative URL without a base");
+                }
                 if (base->opaque_path_ && c != '#') {
                     return fail("relative URL against a base with an opaque path");
                 }
@@ -721,8 +762,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 // to buffer. NOTE: "%40" goes straight to the component that the earlier buffer
                 // ended in, which is where prepending it to the buffer would put it.
                 if (c == '@') {
-                    if (at_sign_seen)
+                    if (at_sign_seen) {
                         (password_token_seen ? password : username) += "%40";
+                    }
                     at_sign_seen = true;
                     for (char ch : buffer) {
                         if (ch == ':' && !password_token_seen) {
@@ -736,8 +778,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                     buffer.clear();
                 } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
                            (special && c == '\\')) {
-                    if (at_sign_seen && buffer.empty())
+                    if (at_sign_seen && buffer.empty()) {
                         return fail("host is missing after credentials");
+                    }
                     p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
                     buffer.clear();
                     state = State::host;
@@ -757,30 +800,36 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 // host, buffer to the empty string and state to path start state. Otherwise, "["
                 // sets insideBrackets to true, "]" sets it to false, and c is appended to buffer.
                 if (c == ':' && !inside_brackets) {
-                    if (buffer.empty())
+                    if (buffer.empty()) {
                         return fail("host is missing");
+                    }
                     auto parsed = parse_host(buffer, !special);
-                    if (!parsed)
+                    if (!parsed) {
                         return fail(parsed.error());
+                    }
                     host = std::move(*parsed);
                     buffer.clear();
                     state = State::port;
                 } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
                            (special && c == '\\')) {
                     --p;
-                    if (special && buffer.empty())
+                    if (special && buffer.empty()) {
                         return fail("host is missing");
+                    }
                     auto parsed = parse_host(buffer, !special);
-                    if (!parsed)
+                    if (!parsed) {
                         return fail(parsed.error());
+                    }
                     host = std::move(*parsed);
                     buffer.clear();
                     state = State::path_start;
                 } else {
-                    if (c == '[')
+                    if (c == '[') {
                         inside_brackets = true;
-                    if (c == ']')
+                    }
+                    if (c == ']') {
                         inside_brackets = false;
+                    }
                     buffer.push_back(static_cast<char>(c));
                 }
                 break;
@@ -802,8 +851,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                         std::uint32_t value = 0;
                         for (char digit : buffer) {
                             value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-                            if (value > 65535)
+                            if (value > 65535) {
                                 return fail("port is out of range");
+                            }
                         }
                         const auto number = static_cast<std::uint16_t>(value);
                         if (default_port(scheme) == number) {
@@ -910,8 +960,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                         state = State::path_start;
                     } else {
                         auto parsed = parse_host(buffer, !special);
-                        if (!parsed)
+                        if (!parsed) {
                             return fail(parsed.error());
+                        }
                         if (const auto* domain = std::get_if<Domain>(&*parsed);
                             domain != nullptr && domain->name == "localhost") {
                             host = EmptyHost{};
@@ -935,8 +986,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 // set state to path state, and decrease pointer by 1 if c is not "/".
                 if (special) {
                     state = State::path;
-                    if (c != '/' && c != '\\')
+                    if (c != '/' && c != '\\') {
                         --p;
+                    }
                 } else if (c == '?') {
                     start_query();
                     state = State::query;
@@ -945,8 +997,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                     state = State::fragment;
                 } else if (c != kEof) {
                     state = State::path;
-                    if (c != '/')
+                    if (c != '/') {
                         --p;
+                    }
                 }
                 break;
 
@@ -971,11 +1024,13 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 if (c == kEof || slash || c == '?' || c == '#') {
                     if (is_double_dot_segment(buffer)) {
                         shorten_path();
-                        if (!slash)
+                        if (!slash) {
                             path.push_back('/');
+                        }
                     } else if (is_single_dot_segment(buffer)) {
-                        if (!slash)
+                        if (!slash) {
                             path.push_back('/');
+                        }
                     } else {
                         if (scheme == "file" && path.empty() && is_windows_drive_letter(buffer)) {
                             buffer[1] = ':';
@@ -1059,8 +1114,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
                 }
                 break;
         }
-        if (p >= n)
+        if (p >= n) {
             break;
+        }
     }
 
     // https://url.spec.whatwg.org/#concept-url-serializer
@@ -1093,13 +1149,15 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
         url.username_begin_ = href.size();
         href.append(username);
         url.username_end_ = href.size();
-        if (!password.empty())
+        if (!password.empty()) {
             href.push_back(':');
+        }
         url.password_begin_ = href.size();
         href.append(password);
         url.password_end_ = href.size();
-        if (!username.empty() || !password.empty())
+        if (!username.empty() || !password.empty()) {
             href.push_back('@');
+        }
         url.host_begin_ = href.size();
         append_serialized_host(href, *host);
         url.host_end_ = href.size();
@@ -1110,8 +1168,9 @@ Result<Url> UrlBuilder::parse(std::string_view raw, const Url* base) {
     } else {
         url.username_begin_ = url.username_end_ = url.password_begin_ = url.password_end_ =
             url.host_begin_ = url.host_end_ = href.size();
-        if (!opaque_path && path.size() >= 2 && path[0] == '/' && path[1] == '/')
+        if (!opaque_path && path.size() >= 2 && path[0] == '/' && path[1] == '/') {
             href.append("/.");
+        }
     }
     url.path_begin_ = href.size();
     href.append(path);

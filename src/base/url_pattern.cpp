@@ -13,8 +13,9 @@ using namespace url_pattern_detail;
 // https://urlpattern.spec.whatwg.org/#hostname-pattern-is-an-ipv6-address
 bool hostname_pattern_is_ipv6_address(std::string_view input) {
     // 1. Fewer than two code points: no.
-    if (input.size() < 2)
+    if (input.size() < 2) {
         return false;
+    }
     // 2-6. "[", or "[" right after "{" or "\".
     return input[0] == '[' || ((input[0] == '{' || input[0] == '\\') && input[1] == '[');
 }
@@ -43,8 +44,9 @@ std::string scalar_value_string(std::string_view text) {
 }
 
 std::optional<std::string> to_scalar_values(const std::optional<std::string>& text) {
-    if (!text)
+    if (!text) {
         return std::nullopt;
+    }
     return scalar_value_string(*text);
 }
 
@@ -65,19 +67,22 @@ UrlPatternComponentResult make_component_match_result(const Component& component
 Result<UrlPattern> UrlPattern::compile(std::string_view pattern,
                                        std::optional<std::string_view> base_url,
                                        UrlPatternOptions options) {
-    if (!is_valid_utf8(pattern))
+    if (!is_valid_utf8(pattern)) {
         return std::unexpected(invalid_pattern("not valid UTF-8"));
+    }
     // 2.1. Let init be the result of running parse a constructor string given input.
     auto init = parse_constructor_string(pattern);
-    if (!init)
+    if (!init) {
         return std::unexpected(init.error());
+    }
     // 2.2. A relative constructor string needs a base URL.
     if (!base_url && !init->protocol) {
         return std::unexpected(invalid_pattern("a relative pattern needs a base URL"));
     }
     // 2.3. Set init["baseURL"] to baseURL.
-    if (base_url)
+    if (base_url) {
         init->base_url = std::string(*base_url);
+    }
     return compile(*init, options);
 }
 
@@ -92,25 +97,29 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
                                       {&init.search, "search"},
                                       {&init.hash, "hash"},
                                       {&init.base_url, "base URL"}}) {
-        if (auto r = require_utf8(*field, what); !r)
+        if (auto r = require_utf8(*field, what); !r) {
             return std::unexpected(r.error());
+        }
     }
     // 4. Let processedInit be the result of process a URLPatternInit for a pattern.
     auto processed = process_url_pattern_init(init, InitType::pattern);
-    if (!processed)
+    if (!processed) {
         return std::unexpected(processed.error());
+    }
     // 5. A component neither given nor inherited matches anything.
     for (std::optional<std::string>* field :
          {&processed->protocol, &processed->username, &processed->password, &processed->hostname,
           &processed->port, &processed->pathname, &processed->search, &processed->hash}) {
-        if (!*field)
+        if (!*field) {
             *field = "*";
+        }
     }
     // 6. A special scheme's default port is the empty port.
     if (is_special_scheme(*processed->protocol)) {
         const std::optional<std::uint16_t> port = default_port(*processed->protocol);
-        if (port && *processed->port == std::to_string(*port))
+        if (port && *processed->port == std::to_string(*port)) {
             processed->port = "";
+        }
     }
 
     UrlPattern url_pattern;
@@ -118,8 +127,9 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
                                  const EncodingCallback& callback,
                                  const PatternOptions& pattern_options) -> Result<void> {
         auto compiled = compile_component(input, callback, pattern_options);
-        if (!compiled)
+        if (!compiled) {
             return std::unexpected(compiled.error());
+        }
         component = std::move(*compiled);
         return {};
     };
@@ -194,29 +204,37 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
 std::optional<UrlPatternResult> UrlPattern::match(const ComponentInputs& inputs) const {
     // 5-12. Every component must match.
     const auto protocol = protocol_.matcher.match(inputs.protocol);
-    if (!protocol)
+    if (!protocol) {
         return std::nullopt;
+    }
     const auto username = username_.matcher.match(inputs.username);
-    if (!username)
+    if (!username) {
         return std::nullopt;
+    }
     const auto password = password_.matcher.match(inputs.password);
-    if (!password)
+    if (!password) {
         return std::nullopt;
+    }
     const auto hostname = hostname_.matcher.match(inputs.hostname);
-    if (!hostname)
+    if (!hostname) {
         return std::nullopt;
+    }
     const auto port = port_.matcher.match(inputs.port);
-    if (!port)
+    if (!port) {
         return std::nullopt;
+    }
     const auto pathname = pathname_.matcher.match(inputs.pathname);
-    if (!pathname)
+    if (!pathname) {
         return std::nullopt;
+    }
     const auto search = search_.matcher.match(inputs.search);
-    if (!search)
+    if (!search) {
         return std::nullopt;
+    }
     const auto hash = hash_.matcher.match(inputs.hash);
-    if (!hash)
+    if (!hash) {
         return std::nullopt;
+    }
     // 13-22. The result of each component.
     UrlPatternResult result;
     result.protocol = make_component_match_result(protocol_, inputs.protocol, *protocol);
@@ -259,14 +277,16 @@ Result<std::optional<UrlPatternResult>> UrlPattern::exec(
     std::optional<Url> base;
     if (base_url) {
         auto parsed = Url::parse(*base_url);
-        if (!parsed)
+        if (!parsed) {
             return unsupported_or_no_match(parsed.error());
+        }
         base = std::move(*parsed);
     }
     // 4.2.3. Parse input against it; a failure matches nothing.
     auto url = Url::parse(input, base ? &*base : nullptr);
-    if (!url)
+    if (!url) {
         return unsupported_or_no_match(url.error());
+    }
     return exec(*url);
 }
 
@@ -294,15 +314,17 @@ Result<std::optional<UrlPatternResult>> UrlPattern::exec(const UrlPatternInit& i
 Result<bool> UrlPattern::test(std::string_view input,
                               std::optional<std::string_view> base_url) const {
     auto result = exec(input, base_url);
-    if (!result)
+    if (!result) {
         return std::unexpected(result.error());
+    }
     return result->has_value();
 }
 
 Result<bool> UrlPattern::test(const UrlPatternInit& input) const {
     auto result = exec(input);
-    if (!result)
+    if (!result) {
         return std::unexpected(result.error());
+    }
     return result->has_value();
 }
 

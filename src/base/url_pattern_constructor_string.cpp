@@ -82,8 +82,9 @@ class ConstructorStringParser {
             switch (state_) {
                 case State::init:
                     // 1. A protocol suffix (":") means the string starts with a protocol.
-                    if (is_protocol_suffix())
+                    if (is_protocol_suffix()) {
                         rewind_and_set_state(State::protocol);
+                    }
                     break;
                 case State::protocol:
                     // 1. At the ":" that ends the protocol:
@@ -122,8 +123,9 @@ class ConstructorStringParser {
                     }
                     break;
                 case State::password:
-                    if (is_identity_terminator())
+                    if (is_identity_terminator()) {
                         change_state(State::hostname, 1);
+                    }
                     break;
                 case State::hostname:
                     // 1-2. Track "[...]" so that an IPv6 address's ":" is no port prefix.
@@ -158,8 +160,9 @@ class ConstructorStringParser {
                     }
                     break;
                 case State::search:
-                    if (is_hash_prefix())
+                    if (is_hash_prefix()) {
                         change_state(State::hash, 1);
+                    }
                     break;
                 case State::hash:
                 case State::done:
@@ -169,8 +172,9 @@ class ConstructorStringParser {
             token_index_ += token_increment_;
         }
         // 3. A hostname without a port has the empty port.
-        if (result_.hostname && !result_.port)
+        if (result_.hostname && !result_.port) {
             result_.port = "";
+        }
         // 4. Return parser's result.
         return std::move(result_);
     }
@@ -212,8 +216,9 @@ class ConstructorStringParser {
         if (state_ != State::init && new_state != State::done) {
             const auto before = [](State s, std::initializer_list<State> states) {
                 for (State candidate : states) {
-                    if (s == candidate)
+                    if (s == candidate) {
                         return true;
+                    }
                 }
                 return false;
             };
@@ -259,8 +264,9 @@ class ConstructorStringParser {
     // https://urlpattern.spec.whatwg.org/#get-a-safe-token
     const Token& get_safe_token(std::size_t index) const {
         // 1-5. Past the end, the last token, which is the end token.
-        if (index < tokens_.size())
+        if (index < tokens_.size()) {
             return tokens_[index];
+        }
         return tokens_.back();
     }
 
@@ -268,8 +274,9 @@ class ConstructorStringParser {
     bool is_non_special_pattern_char(std::size_t index, std::string_view value) const {
         // 1-3. The token must have the value...
         const Token& token = get_safe_token(index);
-        if (token.value != value)
+        if (token.value != value) {
             return false;
+        }
         // 4. ...and be a plain, escaped or invalid character.
         return token.type == TokenType::character || token.type == TokenType::escaped_character ||
                token.type == TokenType::invalid_character;
@@ -299,14 +306,17 @@ class ConstructorStringParser {
     // https://urlpattern.spec.whatwg.org/#is-a-search-prefix
     bool is_search_prefix() const {
         // 1. A plain "?" is a search prefix.
-        if (is_non_special_pattern_char(token_index_, "?"))
+        if (is_non_special_pattern_char(token_index_, "?")) {
             return true;
+        }
         // 2. Any other token but a "?" modifier is not.
-        if (tokens_[token_index_].value != "?")
+        if (tokens_[token_index_].value != "?") {
             return false;
+        }
         // 3-4. A "?" at the very start is.
-        if (token_index_ == 0)
+        if (token_index_ == 0) {
             return true;
+        }
         // 5-6. After a name, regexp, group or wildcard the "?" is its modifier.
         const TokenType previous = get_safe_token(token_index_ - 1).type;
         return previous != TokenType::name && previous != TokenType::regexp &&
@@ -345,8 +355,9 @@ class ConstructorStringParser {
         // 2. Let protocol component be the result of compiling a component.
         auto protocol_component =
             compile_component(protocol_string, canonicalize_protocol, default_options());
-        if (!protocol_component)
+        if (!protocol_component) {
             return std::unexpected(protocol_component.error());
+        }
         // 3. Set the flag when the component matches a special scheme.
         if (protocol_component_matches_special_scheme(*protocol_component)) {
             protocol_matches_special_scheme_ = true;
@@ -371,8 +382,9 @@ class ConstructorStringParser {
 Result<UrlPatternInit> parse_constructor_string(std::string_view input) {
     // 1. Let parser be a new constructor string parser, with the input tokenized leniently.
     auto tokens = tokenize(input, TokenizePolicy::lenient);
-    if (!tokens)
+    if (!tokens) {
         return std::unexpected(tokens.error());
+    }
     return ConstructorStringParser(input, std::move(*tokens)).run();
 }
 

@@ -11,64 +11,75 @@ namespace {
 // https://urlpattern.spec.whatwg.org/#process-a-base-url-string
 std::string process_base_url_string(std::string_view input, InitType type) {
     // 1-3. A base URL's text is literal text in a pattern.
-    if (type != InitType::pattern)
+    if (type != InitType::pattern) {
         return std::string(input);
+    }
     return escape_pattern_string(input);
 }
 
 // https://urlpattern.spec.whatwg.org/#is-an-absolute-pathname
 bool is_absolute_pathname(std::string_view input, InitType type) {
     // 1-2. Empty is not absolute; a leading "/" is.
-    if (input.empty())
+    if (input.empty()) {
         return false;
-    if (input[0] == '/')
+    }
+    if (input[0] == '/') {
         return true;
+    }
     // 3. A URL's pathname has no other way to be absolute.
-    if (type == InitType::url)
+    if (type == InitType::url) {
         return false;
+    }
     // 4-6. In a pattern, an escaped "/" or a group starting with "/" is.
-    if (input.size() < 2)
+    if (input.size() < 2) {
         return false;
+    }
     return (input[0] == '\\' || input[0] == '{') && input[1] == '/';
 }
 
 // https://urlpattern.spec.whatwg.org/#process-protocol-for-init
 Result<std::string> process_protocol_for_init(std::string_view value, InitType type) {
     // 1. Let strippedValue be value without one trailing ":".
-    if (value.ends_with(':'))
+    if (value.ends_with(':')) {
         value.remove_suffix(1);
+    }
     // 2-3. A pattern keeps its text; a URL's protocol is canonicalised.
-    if (type == InitType::pattern)
+    if (type == InitType::pattern) {
         return std::string(value);
+    }
     return canonicalize_protocol(value);
 }
 
 // https://urlpattern.spec.whatwg.org/#process-username-for-init
 Result<std::string> process_username_for_init(std::string_view value, InitType type) {
-    if (type == InitType::pattern)
+    if (type == InitType::pattern) {
         return std::string(value);
+    }
     return canonicalize_username(value);
 }
 
 // https://urlpattern.spec.whatwg.org/#process-password-for-init
 Result<std::string> process_password_for_init(std::string_view value, InitType type) {
-    if (type == InitType::pattern)
+    if (type == InitType::pattern) {
         return std::string(value);
+    }
     return canonicalize_password(value);
 }
 
 // https://urlpattern.spec.whatwg.org/#process-hostname-for-init
 Result<std::string> process_hostname_for_init(std::string_view value, InitType type) {
-    if (type == InitType::pattern)
+    if (type == InitType::pattern) {
         return std::string(value);
+    }
     return canonicalize_hostname(value);
 }
 
 // https://urlpattern.spec.whatwg.org/#process-port-for-init
 Result<std::string> process_port_for_init(std::string_view port_value,
                                           std::string_view protocol_value, InitType type) {
-    if (type == InitType::pattern)
+    if (type == InitType::pattern) {
         return std::string(port_value);
+    }
     return canonicalize_port(port_value, protocol_value);
 }
 
@@ -76,8 +87,9 @@ Result<std::string> process_port_for_init(std::string_view port_value,
 Result<std::string> process_pathname_for_init(std::string_view pathname_value,
                                               std::string_view protocol_value, InitType type) {
     // 1. A pattern keeps its text.
-    if (type == InitType::pattern)
+    if (type == InitType::pattern) {
         return std::string(pathname_value);
+    }
     // 2. A special (or unknown) scheme has a hierarchical path.
     if (protocol_value.empty() || is_special_scheme(protocol_value)) {
         return canonicalize_pathname(pathname_value);
@@ -89,27 +101,32 @@ Result<std::string> process_pathname_for_init(std::string_view pathname_value,
 // https://urlpattern.spec.whatwg.org/#process-search-for-init
 Result<std::string> process_search_for_init(std::string_view value, InitType type) {
     // 1. Let strippedValue be value without one leading "?".
-    if (value.starts_with('?'))
+    if (value.starts_with('?')) {
         value.remove_prefix(1);
-    if (type == InitType::pattern)
+    }
+    if (type == InitType::pattern) {
         return std::string(value);
+    }
     return canonicalize_search(value);
 }
 
 // https://urlpattern.spec.whatwg.org/#process-hash-for-init
 Result<std::string> process_hash_for_init(std::string_view value, InitType type) {
     // 1. Let strippedValue be value without one leading "#".
-    if (value.starts_with('#'))
+    if (value.starts_with('#')) {
         value.remove_prefix(1);
-    if (type == InitType::pattern)
+    }
+    if (type == InitType::pattern) {
         return std::string(value);
+    }
     return canonicalize_hash(value);
 }
 
 // Sets `field` from `processed` when the init gives the component.
 Result<void> assign(std::optional<std::string>& field, Result<std::string> processed) {
-    if (!processed)
+    if (!processed) {
         return std::unexpected(processed.error());
+    }
     field = std::move(*processed);
     return {};
 }
@@ -136,8 +153,9 @@ Result<UrlPatternInit> process_url_pattern_init(const UrlPatternInit& init, Init
         base_url = std::move(*parsed);
         const Url& base = *base_url;
         // 3. The protocol, unless given.
-        if (!init.protocol)
+        if (!init.protocol) {
             result.protocol = process_base_url_string(base.scheme(), type);
+        }
         // 4-5. Credentials only for a URL, and only when nothing before them is given.
         if (type != InitType::pattern && !init.protocol && !init.hostname && !init.port &&
             !init.username) {
@@ -152,8 +170,9 @@ Result<UrlPatternInit> process_url_pattern_init(const UrlPatternInit& init, Init
             result.hostname = process_base_url_string(base.hostname_view(), type);
         }
         // 7. The port, unless something before it is given.
-        if (!init.protocol && !init.hostname && !init.port)
+        if (!init.protocol && !init.hostname && !init.port) {
             result.port = base.port();
+        }
         // 8. The pathname, likewise.
         if (!init.protocol && !init.hostname && !init.port && !init.pathname) {
             result.pathname = process_base_url_string(base.pathname_view(), type);

@@ -15,8 +15,9 @@ char ascii_lower(char c) {
 
 bool is_ascii(std::string_view text) {
     for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+        if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
+        }
     }
     return true;
 }
@@ -44,12 +45,14 @@ class ComponentMatcher::Builder {
     }
 
     void emit_literal(std::string_view text, bool ignore_case) {
-        if (text.empty())
+        if (text.empty()) {
             return;
+        }
         Instruction instruction{Op::literal, 0, 0, 0, std::string(text)};
         if (ignore_case) {
-            for (char& c : instruction.text)
+            for (char& c : instruction.text) {
                 c = ascii_lower(c);
+            }
         }
         program_.push_back(std::move(instruction));
     }
@@ -244,12 +247,14 @@ std::optional<ComponentMatcher::Groups> ComponentMatcher::match(std::string_view
     std::unordered_set<std::size_t> sparse;
     const auto first_visit = [&](std::uint32_t pc, std::size_t position) {
         const std::uint32_t row = join_point_row_[pc];
-        if (row == kNotAJoinPoint)
+        if (row == kNotAJoinPoint) {
             return true;
+        }
         const std::size_t key = row * positions + position;
         if (use_dense) {
-            if (dense[key])
+            if (dense[key]) {
                 return false;
+            }
             dense[key] = true;
             return true;
         }
@@ -337,8 +342,9 @@ std::optional<ComponentMatcher::Groups> ComponentMatcher::match(std::string_view
                         return groups;
                     }
             }
-            if (failed)
+            if (failed) {
                 break;
+            }
         }
     }
     return std::nullopt;

@@ -610,11 +610,13 @@ std::optional<bool> is_valid_name_code_point(char32_t code_point, bool first) {
     const auto* range =
         std::upper_bound(std::begin(kNameRanges), std::end(kNameRanges), code_point,
                          [](char32_t c, const NameRange& r) { return c < r.first; });
-    if (range == std::begin(kNameRanges))
+    if (range == std::begin(kNameRanges)) {
         return false;
+    }
     --range;
-    if (code_point > range->last)
+    if (code_point > range->last) {
         return false;
+    }
     switch (range->name_class) {
         case NameClass::start:
             return true;

@@ -38,8 +38,9 @@ class PatternParser {
                     prefix.clear();
                 }
                 // 4. Maybe add a part from the pending fixed value.
-                if (auto r = maybe_add_part_from_pending_fixed_value(); !r)
+                if (auto r = maybe_add_part_from_pending_fixed_value(); !r) {
                     return fail(r);
+                }
                 // 5. Let modifier token be the result of trying to consume a modifier token.
                 const Token* modifier_token = try_consume_modifier_token();
                 // 6. Add a part.
@@ -53,8 +54,9 @@ class PatternParser {
             }
             // 5-6. Let fixed token be the char token, or else an escaped char.
             const Token* fixed_token = char_token;
-            if (!fixed_token)
+            if (!fixed_token) {
                 fixed_token = try_consume_token(TokenType::escaped_character);
+            }
             // 7. Fixed text gathers in the pending fixed value.
             if (fixed_token) {
                 pending_fixed_value_ += fixed_token->value;
@@ -71,8 +73,9 @@ class PatternParser {
                 // 4. Let suffix be the result of consuming text.
                 std::string suffix = consume_text();
                 // 5. Run consume a required token given parser and "close".
-                if (auto r = consume_required_token(TokenType::close); !r)
+                if (auto r = consume_required_token(TokenType::close); !r) {
                     return fail(r);
+                }
                 // 6. Let modifier token be the result of trying to consume a modifier token.
                 const Token* modifier_token = try_consume_modifier_token();
                 // 7. Add a part.
@@ -85,11 +88,13 @@ class PatternParser {
                 continue;
             }
             // 10. Maybe add a part from the pending fixed value.
-            if (auto r = maybe_add_part_from_pending_fixed_value(); !r)
+            if (auto r = maybe_add_part_from_pending_fixed_value(); !r) {
                 return fail(r);
+            }
             // 11. Run consume a required token given parser and "end".
-            if (auto r = consume_required_token(TokenType::end); !r)
+            if (auto r = consume_required_token(TokenType::end); !r) {
                 return fail(r);
+            }
         }
         // 4. Return parser's part list.
         return std::move(part_list_);
@@ -102,8 +107,9 @@ class PatternParser {
     const Token* try_consume_token(TokenType type) {
         // 1-3. A token of another type stays where it is.
         const Token& next_token = tokens_[index_];
-        if (next_token.type != type)
+        if (next_token.type != type) {
             return nullptr;
+        }
         // 4. Increase parser's index by 1.
         ++index_;
         return &next_token;
@@ -111,8 +117,9 @@ class PatternParser {
 
     // https://urlpattern.spec.whatwg.org/#try-to-consume-a-modifier-token
     const Token* try_consume_modifier_token() {
-        if (const Token* token = try_consume_token(TokenType::other_modifier))
+        if (const Token* token = try_consume_token(TokenType::other_modifier)) {
             return token;
+        }
         return try_consume_token(TokenType::asterisk);
     }
 
@@ -121,15 +128,17 @@ class PatternParser {
         // 1. Let token be the result of trying to consume a regexp token.
         const Token* token = try_consume_token(TokenType::regexp);
         // 2. Without a name, "*" is a wildcard (after a name it is a modifier).
-        if (!name_token && !token)
+        if (!name_token && !token) {
             token = try_consume_token(TokenType::asterisk);
+        }
         return token;
     }
 
     // https://urlpattern.spec.whatwg.org/#consume-a-required-token
     Result<void> consume_required_token(TokenType type) {
-        if (try_consume_token(type))
+        if (try_consume_token(type)) {
             return {};
+        }
         const Token& found = tokens_[index_];
         const std::string what =
             found.type == TokenType::end
@@ -143,10 +152,12 @@ class PatternParser {
         std::string result;
         while (true) {
             const Token* token = try_consume_token(TokenType::character);
-            if (!token)
+            if (!token) {
                 token = try_consume_token(TokenType::escaped_character);
-            if (!token)
+            }
+            if (!token) {
                 break;
+            }
             result += token->value;
         }
         return result;
@@ -155,12 +166,14 @@ class PatternParser {
     // https://urlpattern.spec.whatwg.org/#maybe-add-a-part-from-the-pending-fixed-value
     Result<void> maybe_add_part_from_pending_fixed_value() {
         // 1. Nothing pending, nothing to add.
-        if (pending_fixed_value_.empty())
+        if (pending_fixed_value_.empty()) {
             return {};
+        }
         // 2. Let encoded value be the result of running the encoding callback.
         auto encoded_value = encoding_callback_(pending_fixed_value_);
-        if (!encoded_value)
+        if (!encoded_value) {
             return std::unexpected(encoded_value.error());
+        }
         // 3. Set parser's pending fixed value to the empty string.
         pending_fixed_value_.clear();
         // 4-5. Append a fixed-text part without modifier.
@@ -190,18 +203,21 @@ class PatternParser {
             return {};
         }
         // 4. Maybe add a part from the pending fixed value.
-        if (auto r = maybe_add_part_from_pending_fixed_value(); !r)
+        if (auto r = maybe_add_part_from_pending_fixed_value(); !r) {
             return r;
+        }
         // 5. Text with a modifier is a fixed-text part of its own.
         if (!name_token && !regexp_or_wildcard_token) {
             // 1. Assert: suffix is the empty string.
             // 2. An empty group adds nothing.
-            if (prefix.empty())
+            if (prefix.empty()) {
                 return {};
+            }
             // 3-5. Append a fixed-text part with the encoded prefix and the modifier.
             auto encoded_value = encoding_callback_(prefix);
-            if (!encoded_value)
+            if (!encoded_value) {
                 return std::unexpected(encoded_value.error());
+            }
             part_list_.push_back(
                 Part{PartType::fixed_text, std::move(*encoded_value), modifier, "", "", ""});
             return {};
@@ -238,11 +254,13 @@ class PatternParser {
         }
         // 17-18. Encode the prefix and the suffix.
         auto encoded_prefix = encoding_callback_(prefix);
-        if (!encoded_prefix)
+        if (!encoded_prefix) {
             return std::unexpected(encoded_prefix.error());
+        }
         auto encoded_suffix = encoding_callback_(suffix);
-        if (!encoded_suffix)
+        if (!encoded_suffix) {
             return std::unexpected(encoded_suffix.error());
+        }
         // 19-20. Append the part.
         part_list_.push_back(Part{type, std::move(regexp_value), modifier, std::move(name),
                                   std::move(*encoded_prefix), std::move(*encoded_suffix)});
@@ -291,8 +309,9 @@ Result<PartList> parse_pattern_string(std::string_view input, const PatternOptio
                                       const EncodingCallback& encoding_callback) {
     // 1-2. Tokenize strictly and set up the parser.
     auto tokens = tokenize(input, TokenizePolicy::strict);
-    if (!tokens)
+    if (!tokens) {
         return std::unexpected(tokens.error());
+    }
     return PatternParser(std::move(*tokens), options, encoding_callback).run();
 }
 
@@ -308,8 +327,9 @@ Result<std::string> generate_pattern_string(const PartList& part_list,
     const auto neighbour = [&](std::size_t from, bool forward) -> const Part* {
         for (std::size_t at = from; forward ? at + 1 < part_list.size() : at > 0;) {
             at = forward ? at + 1 : at - 1;
-            if (!writes_nothing(part_list[at]))
+            if (!writes_nothing(part_list[at])) {
                 return &part_list[at];
+            }
         }
         return nullptr;
     };
@@ -363,13 +383,15 @@ Result<std::string> generate_pattern_string(const PartList& part_list,
             needs_grouping = true;
         }
         // 9-10. Assert: part's name is not empty. Open the group if needed.
-        if (needs_grouping)
+        if (needs_grouping) {
             result += "{";
+        }
         // 11. Append the escaped prefix.
         result += escape_pattern_string(part.prefix);
         // 12. Append the name.
-        if (custom_name)
+        if (custom_name) {
             result += ":" + part.name;
+        }
         // 13-15. Append the regexp or wildcard.
         if (part.type == PartType::regexp) {
             result += "(" + part.value + ")";
@@ -393,14 +415,16 @@ Result<std::string> generate_pattern_string(const PartList& part_list,
                     unsupported_construct("text after a group name with a code point unknown to "
                                           "this build's Unicode data"));
             }
-            if (*valid)
+            if (*valid) {
                 result += "\\";
+            }
         }
         // 17. Append the escaped suffix.
         result += escape_pattern_string(part.suffix);
         // 18. Close the group.
-        if (needs_grouping)
+        if (needs_grouping) {
             result += "}";
+        }
         // 19. Append the modifier.
         result += modifier_to_string(part.modifier);
     }

@@ -6,8 +6,9 @@ namespace fendrel::base::url_pattern_detail {
 
 DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t index) {
     const auto lead = static_cast<unsigned char>(text[index]);
-    if (lead < 0x80)
+    if (lead < 0x80) {
         return {lead, 1};
+    }
     std::size_t length = 0;
     char32_t value = 0;
     char32_t minimum = 0;
@@ -20,12 +21,14 @@ DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t index) {
     } else {
         return {0xFFFD, 1};
     }
-    if (index + length > text.size())
+    if (index + length > text.size()) {
         return {0xFFFD, 1};
+    }
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[index + i]);
-        if ((next & 0xC0) != 0x80)
+        if ((next & 0xC0) != 0x80) {
             return {0xFFFD, 1};
+        }
         value = (value << 6) | (next & 0x3F);
     }
     if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
@@ -38,8 +41,9 @@ bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const DecodedCodePoint cp = decode_utf8_at(text, i);
         // A real U+FFFD is three bytes long; a one-byte U+FFFD is an ill-formed sequence.
-        if (cp.value == 0xFFFD && cp.length == 1)
+        if (cp.value == 0xFFFD && cp.length == 1) {
             return false;
+        }
         i += cp.length;
     }
     return true;
@@ -72,8 +76,9 @@ class Tokenizer {
             if (code_point_ == '\\') {
                 // 1. A backslash that ends the input escapes nothing.
                 if (next_index_ == input_.size()) {
-                    if (auto r = process_tokenizing_error(next_index_, index_); !r)
+                    if (auto r = process_tokenizing_error(next_index_, index_); !r) {
                         return fail(r);
+                    }
                     continue;
                 }
                 // 2-4. Take the next code point as the token's value.
@@ -94,14 +99,16 @@ class Tokenizer {
             }
             // 7. ":" starts a name.
             if (code_point_ == ':') {
-                if (auto r = tokenize_name(); !r)
+                if (auto r = tokenize_name(); !r) {
                     return fail(r);
+                }
                 continue;
             }
             // 8. "(" starts a regexp.
             if (code_point_ == '(') {
-                if (auto r = tokenize_regexp(); !r)
+                if (auto r = tokenize_regexp(); !r) {
                     return fail(r);
+                }
                 continue;
             }
             // 9. Anything else is a character.
@@ -135,14 +142,16 @@ class Tokenizer {
                     "group name with a code point unknown to this build's Unicode data"));
             }
             // 4. If valid code point is false, break.
-            if (!*valid)
+            if (!*valid) {
                 break;
+            }
             // 5. Set name position to tokenizer's next index.
             name_position = next_index_;
         }
         // 4. An empty name is an error.
-        if (name_position <= name_start)
+        if (name_position <= name_start) {
             return process_tokenizing_error(name_start, index_);
+        }
         // 5. Add a name token.
         add_token_with_default_length(TokenType::name, name_position, name_start);
         return {};
@@ -161,15 +170,17 @@ class Tokenizer {
             seek_and_get_next_code_point(regexp_position);
             // 2. A regexp is ASCII only.
             if (code_point_ >= 0x80) {
-                if (auto r = process_tokenizing_error(regexp_start, index_); !r)
+                if (auto r = process_tokenizing_error(regexp_start, index_); !r) {
                     return r;
+                }
                 error = true;
                 break;
             }
             // 3. A regexp may not start with "?" (no lookaround or named groups).
             if (regexp_position == regexp_start && code_point_ == '?') {
-                if (auto r = process_tokenizing_error(regexp_start, index_); !r)
+                if (auto r = process_tokenizing_error(regexp_start, index_); !r) {
                     return r;
+                }
                 error = true;
                 break;
             }
@@ -177,8 +188,9 @@ class Tokenizer {
             if (code_point_ == '\\') {
                 // 1. A backslash that ends the input is an error.
                 if (next_index_ == input_.size()) {
-                    if (auto r = process_tokenizing_error(regexp_start, index_); !r)
+                    if (auto r = process_tokenizing_error(regexp_start, index_); !r) {
                         return r;
+                    }
                     error = true;
                     break;
                 }
@@ -186,8 +198,9 @@ class Tokenizer {
                 get_next_code_point();
                 // 3. It must be ASCII.
                 if (code_point_ >= 0x80) {
-                    if (auto r = process_tokenizing_error(regexp_start, index_); !r)
+                    if (auto r = process_tokenizing_error(regexp_start, index_); !r) {
                         return r;
+                    }
                     error = true;
                     break;
                 }
@@ -206,16 +219,18 @@ class Tokenizer {
                 // 6. A nested group must be a non-capturing "(?".
                 ++depth;
                 if (next_index_ == input_.size()) {
-                    if (auto r = process_tokenizing_error(regexp_start, index_); !r)
+                    if (auto r = process_tokenizing_error(regexp_start, index_); !r) {
                         return r;
+                    }
                     error = true;
                     break;
                 }
                 const std::size_t temporary_position = next_index_;
                 get_next_code_point();
                 if (code_point_ != '?') {
-                    if (auto r = process_tokenizing_error(regexp_start, index_); !r)
+                    if (auto r = process_tokenizing_error(regexp_start, index_); !r) {
                         return r;
+                    }
                     error = true;
                     break;
                 }
@@ -225,15 +240,18 @@ class Tokenizer {
             regexp_position = next_index_;
         }
         // 7. If error is true, continue.
-        if (error)
+        if (error) {
             return {};
+        }
         // 8. An unclosed regexp is an error.
-        if (depth != 0)
+        if (depth != 0) {
             return process_tokenizing_error(regexp_start, index_);
+        }
         // 9-10. An empty regexp is an error.
         const std::size_t regexp_length = regexp_position - regexp_start - 1;
-        if (regexp_length == 0)
+        if (regexp_length == 0) {
             return process_tokenizing_error(regexp_start, index_);
+        }
         // 11. Add a regexp token.
         add_token(TokenType::regexp, regexp_position, regexp_start, regexp_length);
         return {};

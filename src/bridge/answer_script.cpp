@@ -28,13 +28,15 @@ std::string callback_script(std::uint32_t id, std::string_view value, std::strin
 }  // namespace
 
 std::string answer_value(std::string_view json) {
-    if (written_as_is(json))
+    if (written_as_is(json)) {
         return std::string(json);
+    }
     constexpr std::string_view open = "JSON.parse('";
     constexpr std::string_view close = "')";
     const std::size_t wrapped_size = open.size() + escaped_single_quoted_size(json) + close.size();
-    if (wrapped_size >= kLiteralLimit)
+    if (wrapped_size >= kLiteralLimit) {
         return std::string(json);
+    }
     std::string wrapped;
     wrapped.reserve(wrapped_size);
     wrapped += open;
@@ -49,15 +51,17 @@ std::string run_callback_script(std::uint32_t id, std::string_view value) {
 
 std::string answer_script(std::uint32_t id, std::string_view json) {
     // OPTIMIZATION: a value written as it is goes into the script without a copy of its own.
-    if (written_as_is(json))
+    if (written_as_is(json)) {
         return run_callback_script(id, json);
+    }
     return run_callback_script(id, answer_value(json));
 }
 
 std::string value_answer_script(std::uint32_t id, const nlohmann::json& value) {
     // OPTIMIZATION: a plain string goes into the script in its quotes without a text of its own.
-    if (const std::string* text = plain_json_string(value))
+    if (const std::string* text = plain_json_string(value)) {
         return callback_script(id, *text, "\"", "\"");
+    }
     return answer_script(id, dump_json(value));
 }
 
@@ -67,8 +71,9 @@ std::string bytes_as_json_array(std::span<const std::uint8_t> bytes) {
     out += '[';
     char digits[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0)
+        if (i != 0) {
             out += ',';
+        }
         auto [end, ec] = std::to_chars(digits, digits + sizeof digits, bytes[i]);
         (void)ec;
         out.append(digits, end);

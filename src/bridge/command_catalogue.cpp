@@ -218,22 +218,26 @@ constexpr auto kModules = std::to_array<CatalogueModule>({
 template <class Entries>
 constexpr bool names_present_and_unique(const Entries& entries) {
     for (auto first = entries.begin(); first != entries.end(); ++first) {
-        if (first->name.empty())
+        if (first->name.empty()) {
             return false;
+        }
         for (auto other = first + 1; other != entries.end(); ++other) {
-            if (other->name == first->name)
+            if (other->name == first->name) {
                 return false;
+            }
         }
     }
     return true;
 }
 
 constexpr bool catalogue_is_sound() {
-    if (!names_present_and_unique(kModules))
+    if (!names_present_and_unique(kModules)) {
         return false;
+    }
     for (const CatalogueModule& module : kModules) {
-        if (module.commands.empty() || !names_present_and_unique(module.commands))
+        if (module.commands.empty() || !names_present_and_unique(module.commands)) {
             return false;
+        }
     }
     return true;
 }

@@ -10,12 +10,14 @@
 namespace fendrel::bridge {
 
 std::optional<ModuleCommand> split_module_command(std::string_view command_text) {
-    if (!command_text.starts_with(kModuleCommandPrefix))
+    if (!command_text.starts_with(kModuleCommandPrefix)) {
         return std::nullopt;
+    }
     const std::string_view rest = command_text.substr(kModuleCommandPrefix.size());
     const std::size_t bar = rest.find('|');
-    if (bar == std::string_view::npos)
+    if (bar == std::string_view::npos) {
         return ModuleCommand{rest, {}};
+    }
     const std::string_view after = rest.substr(bar + 1);
     return ModuleCommand{rest.substr(0, bar), after.substr(0, after.find('|'))};
 }
@@ -89,12 +91,13 @@ void Dispatcher::dispatch(InvokeRequest&& request, Responder&& responder,
         request.command = command_name;
         RouteResult routed =
             modules_->route(module_name, std::move(request), std::move(responder), invocation);
-        if (auto* missing = std::get_if<ModuleMissing>(&routed))
+        if (auto* missing = std::get_if<ModuleMissing>(&routed)) {
             std::move(missing->responder)
                 .reject(concatenated({"plugin ", module_name, " not found"}));
-        else if (auto* declined = std::get_if<Declined>(&routed))
+        } else if (auto* declined = std::get_if<Declined>(&routed)) {
             std::move(declined->responder)
                 .reject(concatenated({"Command ", command_name, " not found"}));
+        }
         return;
     }
 
@@ -104,9 +107,10 @@ void Dispatcher::dispatch(InvokeRequest&& request, Responder&& responder,
         application_commands_
             ? application_commands_(std::move(request), std::move(responder), invocation)
             : HandleResult{Declined{std::move(responder)}};
-    if (auto* declined = std::get_if<Declined>(&handled))
+    if (auto* declined = std::get_if<Declined>(&handled)) {
         std::move(declined->responder)
             .reject(concatenated({"Command ", command_text, " not found"}));
+    }
 }
 
 }  // namespace fendrel::bridge

@@ -21,10 +21,12 @@ std::string reply(std::uint32_t id, std::string_view member, std::string_view js
 }  // namespace
 
 std::string frame_reply(InvokeAnswer answer, std::uint32_t callback, std::uint32_t error) {
-    if (const auto* failed = std::get_if<ErrorAnswer>(&answer))
+    if (const auto* failed = std::get_if<ErrorAnswer>(&answer)) {
         return reply(error, "value", dump_json(failed->value));
-    if (const auto* json = std::get_if<JsonAnswer>(&answer))
+    }
+    if (const auto* json = std::get_if<JsonAnswer>(&answer)) {
         return reply(callback, "value", json->text);
+    }
     return reply(callback, "bytes", bytes_as_json_array(std::get<BytesAnswer>(answer).bytes));
 }
 

@@ -23,8 +23,9 @@ class HttpResponder {
 
     void operator()(base::HttpResponse response) && {
         Function deliver = std::exchange(deliver_, nullptr);
-        if (deliver)
+        if (deliver) {
             deliver(std::move(response));
+        }
     }
 
     explicit operator bool() const { return static_cast<bool>(deliver_); }

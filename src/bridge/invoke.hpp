@@ -62,8 +62,9 @@ inline const std::string* plain_json_string(const nlohmann::json& value) {
 
 // Compact JSON text; ill-formed UTF-8 in a string becomes U+FFFD instead of throwing.
 inline std::string dump_json(const nlohmann::json& value) {
-    if (const std::string* text = plain_json_string(value))
+    if (const std::string* text = plain_json_string(value)) {
         return concatenated({"\"", *text, "\""});
+    }
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -91,8 +92,9 @@ class Responder {
 
     void operator()(InvokeAnswer answer) && {
         Function deliver = std::exchange(deliver_, nullptr);
-        if (deliver)
+        if (deliver) {
             deliver(std::move(answer));
+        }
     }
 
     // Answers with an error whose value is the text as a JSON string.

@@ -11,15 +11,18 @@ namespace fendrel::bridge {
 
 base::Result<std::string> generate_invoke_key() {
     std::array<std::uint8_t, 16> secret{};
-    if (auto filled = platform::fill_random(secret); !filled)
+    if (auto filled = platform::fill_random(secret); !filled) {
         return std::unexpected(filled.error());
+    }
     std::optional<std::string> key = base::z85_encode(secret);
     // Wipe the raw bytes; only the encoded key is meant to live on.
     volatile std::uint8_t* wipe = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
+    for (std::size_t i = 0; i < secret.size(); ++i) {
         wipe[i] = 0;
-    if (!key || key->size() != invoke_key_length)
+    }
+    if (!key || key->size() != invoke_key_length) {
         return std::unexpected(base::Error("invoke key encoding failed"));
+    }
     return std::move(*key);
 }
 
@@ -29,8 +32,9 @@ bool keys_equal(std::string_view a, std::string_view b) {
     // at a time, as a key is checked on every request.
     const std::size_t length = a.size() > b.size() ? a.size() : b.size();
     std::uint64_t difference = a.size() == b.size() ? 0u : 1u;
-    for (std::size_t i = 0; i < length; i += 8)
+    for (std::size_t i = 0; i < length; i += 8) {
         difference |= base::padded_word_at(a, i) ^ base::padded_word_at(b, i);
+    }
     // Read back through a volatile so the optimiser cannot turn the loop into an early exit.
     volatile std::uint64_t result = difference;
     return result == 0;

@@ -23,23 +23,27 @@ struct MessageReply {
 
     void operator()(InvokeAnswer answer) {
         const std::shared_ptr<bridge::Webview> target = webview.lock();
-        if (!target)
+        if (!target) {
             return;
+        }
         target->evaluate_script(script_for(std::move(answer)));
     }
 
     std::string script_for(InvokeAnswer answer) {
-        if (auto* failed = std::get_if<ErrorAnswer>(&answer))
+        if (auto* failed = std::get_if<ErrorAnswer>(&answer)) {
             return value_answer_script(error, failed->value);
+        }
         if (auto* json = std::get_if<JsonAnswer>(&answer)) {
             const bool container = json->text.starts_with('{') || json->text.starts_with('[');
-            if (channel_allowed && container)
+            if (channel_allowed && container) {
                 return channel_send_script(*channels, webview_label, callback, std::move(*json));
+            }
             return answer_script(callback, json->text);
         }
         auto& bytes = std::get<BytesAnswer>(answer);
-        if (channel_allowed)
+        if (channel_allowed) {
             return channel_send_script(*channels, webview_label, callback, std::move(bytes));
+        }
         return answer_script(callback, bytes_as_json_array(bytes.bytes));
     }
 };
@@ -81,15 +85,17 @@ std::optional<PageMessage> MessageHandler::read(
 void MessageHandler::handle(std::string_view text, std::string_view page_url) const {
     // A web view that has gone answers nothing.
     const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(webview_label_);
-    if (!webview)
+    if (!webview) {
         return;
+    }
 
     const auto to_console = [&webview](std::string error) {
         webview->evaluate_script(console_error_script(error));
     };
     std::optional<PageMessage> message = read(text, to_console);
-    if (!message)
+    if (!message) {
         return;
+    }
     auto url = base::Url::parse(page_url);
     if (!url) {
         to_console("the address of the page could not be read: " + url.error().message());
@@ -118,15 +124,17 @@ void MessageHandler::handle(std::string_view text, std::string_view page_url) co
 
 void MessageHandler::handle_from_unnamed_sender(std::string_view text, FrameReply reply) const {
     const std::shared_ptr<bridge::Webview> webview = windows_->find_webview(webview_label_);
-    if (!webview || !reply)
+    if (!webview || !reply) {
         return;
+    }
 
     const auto to_console = [&reply](std::string error) {
         std::exchange(reply, nullptr)(console_error_reply(error));
     };
     std::optional<PageMessage> message = read(text, to_console);
-    if (!message)
+    if (!message) {
         return;
+    }
 
     InvokeRequest request{.command = std::move(message->command),
                           .callback = message->callback,

@@ -3,8 +3,9 @@
 namespace fendrel::bridge {
 
 std::string shell_scheme_origin(ShellSchemeForm form, std::string_view name, bool secure) {
-    if (form == ShellSchemeForm::custom_scheme)
+    if (form == ShellSchemeForm::custom_scheme) {
         return std::string(name) + "://localhost";
+    }
     return std::string(secure ? "https://" : "http://") + std::string(name) + ".localhost";
 }
 

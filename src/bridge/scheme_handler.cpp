@@ -31,8 +31,9 @@ base::HttpResponse make_response(std::uint16_t status, HeaderList headers) {
     response.status = status;
     response.reason = std::string(base::reason_phrase(status));
     response.headers.reserve(headers.size() + 2);
-    for (const auto& [name, value] : headers)
+    for (const auto& [name, value] : headers) {
         response.headers.append(std::string(name), std::string(value));
+    }
     response.headers.append("Access-Control-Allow-Origin", "*");
     response.headers.append("Access-Control-Expose-Headers", "Sorel-Response");
     return response;
@@ -44,8 +45,9 @@ base::Bytes to_bytes(std::string_view text, std::string_view before = {},
     base::Bytes bytes(before.size() + text.size() + after.size());
     std::size_t at = 0;
     for (std::string_view piece : {before, text, after}) {
-        if (!piece.empty())
+        if (!piece.empty()) {
             std::memcpy(bytes.data() + at, piece.data(), piece.size());
+        }
         at += piece.size();
     }
     return bytes;
@@ -53,8 +55,9 @@ base::Bytes to_bytes(std::string_view text, std::string_view before = {},
 
 // The value's JSON text as a body; a plain string is written straight into it.
 base::Bytes json_bytes(const nlohmann::json& value) {
-    if (const std::string* text = plain_json_string(value))
+    if (const std::string* text = plain_json_string(value)) {
         return to_bytes(*text, "\"", "\"");
+    }
     return to_bytes(dump_json(value));
 }
 
@@ -71,8 +74,9 @@ struct CarrierHeaders {
     explicit CarrierHeaders(const base::HeaderMap& headers) {
         for (const base::HeaderEntry& entry : headers) {
             const auto [name, slot] = wanted(entry.name.size());
-            if (slot && !*slot && base::equals_ignoring_ascii_case(entry.name, name))
+            if (slot && !*slot && base::equals_ignoring_ascii_case(entry.name, name)) {
                 *slot = entry.value;
+            }
         }
     }
 
@@ -104,10 +108,12 @@ struct CarrierHeaders {
 base::Result<std::string_view> required_header(std::optional<std::string_view> value,
                                                std::string_view missing,
                                                std::string_view not_text) {
-    if (!value)
+    if (!value) {
         return std::unexpected(failure(std::string(missing)));
-    if (!base::is_visible_ascii(*value))
+    }
+    if (!base::is_visible_ascii(*value)) {
         return std::unexpected(failure(std::string(not_text)));
+    }
     return *value;
 }
 
@@ -115,11 +121,13 @@ base::Result<std::uint32_t> callback_header(std::optional<std::string_view> valu
                                             std::string_view missing, std::string_view not_text,
                                             std::string_view not_number) {
     auto text = required_header(value, missing, not_text);
-    if (!text)
+    if (!text) {
         return std::unexpected(text.error());
+    }
     const std::optional<std::uint32_t> id = parse_u32_decimal(*text);
-    if (!id)
+    if (!id) {
         return std::unexpected(failure(std::string(not_number)));
+    }
     return *id;
 }
 
@@ -138,20 +146,26 @@ using ContentType = std::variant<BodyForm, base::MediaType>;
 // Media types compare with their parameters: "application/json; charset=utf-8" is not
 // "application/json". A missing value, or one that is not visible ASCII, counts as bytes.
 base::Result<ContentType> content_type_of(std::optional<std::string_view> value) {
-    if (!value || !base::is_visible_ascii(*value))
+    if (!value || !base::is_visible_ascii(*value)) {
         return BodyForm::bytes;
+    }
     // OPTIMIZATION: the two types pages send, written plainly, need no media type parser.
-    if (base::equals_ignoring_ascii_case(*value, kOctetStream))
+    if (base::equals_ignoring_ascii_case(*value, kOctetStream)) {
         return BodyForm::bytes;
-    if (base::equals_ignoring_ascii_case(*value, kJson))
+    }
+    if (base::equals_ignoring_ascii_case(*value, kJson)) {
         return BodyForm::json;
+    }
     std::optional<base::MediaType> type = base::MediaType::parse(*value);
-    if (!type)
+    if (!type) {
         return std::unexpected(failure("unknown content type"));
-    if (is_plain(*type, kOctetStream))
+    }
+    if (is_plain(*type, kOctetStream)) {
         return BodyForm::bytes;
-    if (is_plain(*type, kJson))
+    }
+    if (is_plain(*type, kJson)) {
         return BodyForm::json;
+    }
     return std::move(*type);
 }
 
@@ -168,48 +182,56 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
     std::optional<std::string_view> quick_path = base::Url::common_shape_pathname(request.url);
     if (!quick_path) {
         auto parsed = base::Url::parse(request.url);
-        if (!parsed)
+        if (!parsed) {
             return std::unexpected(
                 failure("request URL is not valid: " + parsed.error().message()));
+        }
         url = std::move(*parsed);
     }
     std::string_view path = quick_path ? *quick_path : url->pathname_view();
-    if (path.starts_with('/'))
+    if (path.starts_with('/')) {
         path.remove_prefix(1);
+    }
     std::string command = percent_decode_lossy(path);
 
     // Content type.
     auto content_type = content_type_of(headers.content_type);
-    if (!content_type)
+    if (!content_type) {
         return std::unexpected(content_type.error());
+    }
 
     // Invoke key.
     auto key = required_header(headers.invoke_key, "missing Sorel-Invoke-Key header",
                                "Sorel invoke key header value must be a string");
-    if (!key)
+    if (!key) {
         return std::unexpected(key.error());
+    }
     std::string invoke_key(*key);  // the views end when the headers move into the request
 
     // The page's address.
     auto origin = required_header(headers.origin, "missing Origin header",
                                   "Origin header value must be a string");
-    if (!origin)
+    if (!origin) {
         return std::unexpected(origin.error());
+    }
     auto page_url = base::Url::parse(*origin);
-    if (!page_url)
+    if (!page_url) {
         return std::unexpected(failure("Origin header is not a valid URL"));
+    }
 
     // Callback ids.
     auto callback = callback_header(headers.callback, "missing Sorel-Callback header",
                                     "Sorel callback header value must be a string",
                                     "Sorel callback header value must be a numeric string");
-    if (!callback)
+    if (!callback) {
         return std::unexpected(callback.error());
+    }
     auto error = callback_header(headers.error, "missing Sorel-Error header",
                                  "Sorel error header value must be a string",
                                  "Sorel error header value must be a numeric string");
-    if (!error)
+    if (!error) {
         return std::unexpected(error.error());
+    }
 
     // Body.
     const auto* form = std::get_if<BodyForm>(&*content_type);
@@ -230,8 +252,9 @@ base::Result<InvokeRequest> decode_scheme_request(base::HttpRequest&& request) {
         } else {
             auto parsed = read_json(std::string_view(
                 reinterpret_cast<const char*>(request.body.data()), request.body.size()));
-            if (!parsed)
+            if (!parsed) {
                 return std::unexpected(parsed.error());
+            }
             body = std::move(*parsed);
         }
     }
@@ -261,12 +284,13 @@ base::HttpResponse scheme_response(InvokeAnswer answer) {
     return std::visit(
         [&](auto&& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, JsonAnswer>)
+            if constexpr (std::is_same_v<T, JsonAnswer>) {
                 return answered("ok", kJson, to_bytes(value.text));
-            else if constexpr (std::is_same_v<T, BytesAnswer>)
+            } else if constexpr (std::is_same_v<T, BytesAnswer>) {
                 return answered("ok", kOctetStream, std::move(value.bytes));
-            else
+            } else {
                 return answered("error", kJson, json_bytes(value.value));
+            }
         },
         std::move(answer));
 }

@@ -9,8 +9,9 @@ namespace fendrel::bridge {
 std::string_view ipc_object_script(MessageChannel channel) {
     std::string_view text = channel == MessageChannel::webkit ? scripts::ipc_object_webkit_js()
                                                               : scripts::ipc_object_js();
-    while (text.ends_with('\n') || text.ends_with('\r'))
+    while (text.ends_with('\n') || text.ends_with('\r')) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
@@ -44,8 +45,9 @@ std::vector<PageScript> build_script_list(const ScriptListOptions& options,
                  {"__TEMPLATE_protocol__", script_value(https ? "https" : "http")},
              }),
          FrameScope::main_frame_only});
-    for (PageScript& module_script : modules.page_scripts())
+    for (PageScript& module_script : modules.page_scripts()) {
         list.push_back({wrap_module_script(module_script.text), module_script.frames});
+    }
     return list;
 }
 

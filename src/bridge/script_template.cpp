@@ -14,8 +14,9 @@ std::string script_value(const nlohmann::json& value) {
 std::string fill_template(std::string_view text, std::initializer_list<Placeholder> placeholders) {
     std::string result(text);
     for (const Placeholder& placeholder : placeholders) {
-        if (placeholder.name.empty())
+        if (placeholder.name.empty()) {
             continue;
+        }
         std::string next;
         next.reserve(result.size());
         std::size_t from = 0;

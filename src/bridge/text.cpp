@@ -7,12 +7,15 @@ namespace fendrel::bridge {
 namespace {
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -26,12 +29,14 @@ bool is_continuation(unsigned char byte) {
 
 std::string concatenated(std::initializer_list<std::string_view> pieces) {
     std::size_t size = 0;
-    for (std::string_view piece : pieces)
+    for (std::string_view piece : pieces) {
         size += piece.size();
+    }
     std::string text;
     text.reserve(size);
-    for (std::string_view piece : pieces)
+    for (std::string_view piece : pieces) {
         text += piece;
+    }
     return text;
 }
 
@@ -57,8 +62,9 @@ std::string percent_decode_lossy(std::string_view text) {
         return written;
     });
     // OPTIMIZATION: ASCII is valid UTF-8 as it is; command names always are.
-    if (seen < 0x80)
+    if (seen < 0x80) {
         return bytes;
+    }
     return utf8_lossy(bytes);
 }
 
@@ -82,16 +88,20 @@ std::string utf8_lossy(std::string_view bytes) {
             needed = 1;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             needed = 2;
-            if (lead == 0xE0)
+            if (lead == 0xE0) {
                 lower = 0xA0;
-            if (lead == 0xED)
+            }
+            if (lead == 0xED) {
                 upper = 0x9F;
+            }
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             needed = 3;
-            if (lead == 0xF0)
+            if (lead == 0xF0) {
                 lower = 0x90;
-            if (lead == 0xF4)
+            }
+            if (lead == 0xF4) {
                 upper = 0x8F;
+            }
         } else {
             out += kReplacement;
             ++i;
@@ -126,17 +136,21 @@ std::string utf8_lossy(std::string_view bytes) {
 }
 
 std::optional<std::uint32_t> parse_u32_decimal(std::string_view text) {
-    if (text.starts_with('+'))
+    if (text.starts_with('+')) {
         text.remove_prefix(1);
-    if (text.empty())
+    }
+    if (text.empty()) {
         return std::nullopt;
+    }
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return std::nullopt;
+        }
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
             return std::nullopt;
+        }
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -145,8 +159,9 @@ std::string escape_single_quoted(std::string_view text) {
     std::string out;
     out.reserve(escaped_single_quoted_size(text));
     for (char c : text) {
-        if (c == '\\' || c == '\'')
+        if (c == '\\' || c == '\'') {
             out.push_back('\\');
+        }
         out.push_back(c);
     }
     return out;
@@ -155,8 +170,9 @@ std::string escape_single_quoted(std::string_view text) {
 std::size_t escaped_single_quoted_size(std::string_view text) {
     std::size_t size = text.size();
     for (char c : text) {
-        if (c == '\\' || c == '\'')
+        if (c == '\\' || c == '\'') {
             ++size;
+        }
     }
     return size;
 }

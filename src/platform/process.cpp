@@ -24,8 +24,9 @@ void thread_report::keep_name(std::string_view name) {
 std::size_t thread_report::overflow_line(std::span<char> line) {
     std::size_t at = 0;
     auto put = [&](const char* text) {
-        for (; *text != '\0' && at < line.size(); ++text)
+        for (; *text != '\0' && at < line.size(); ++text) {
             line[at++] = *text;
+        }
     };
     put("\nthread '");
     put(kept_thread_name[0] != '\0' ? kept_thread_name.data() : "<unnamed>");

@@ -9,8 +9,9 @@ BrowserCommand browser_command(const KeyChord& chord) {
     const bool shift_only = chord.shift && !chord.control && !chord.alt;
     switch (chord.key) {
         case BrowserKey::f3:
-            if (plain)
+            if (plain) {
                 return BrowserCommand::find_next;
+            }
             return shift_only ? BrowserCommand::find_previous : BrowserCommand::none;
         case BrowserKey::f5:
             return plain ? BrowserCommand::reload : BrowserCommand::none;

@@ -24,14 +24,17 @@ std::vector<bool> kept_menu_items(std::span<const MenuItemKind> items, bool down
     std::size_t separator = kNone;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] == MenuItemKind::separator) {
-            if (item_before && separator == kNone)
+            if (item_before && separator == kNone) {
                 separator = i;
+            }
             continue;
         }
-        if (!menu_item_stays(items[i], downloads_allowed))
+        if (!menu_item_stays(items[i], downloads_allowed)) {
             continue;
-        if (separator != kNone)
+        }
+        if (separator != kNone) {
             kept[separator] = true;
+        }
         separator = kNone;
         kept[i] = true;
         item_before = true;

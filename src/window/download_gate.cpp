@@ -3,8 +3,9 @@
 namespace fendrel::window {
 
 DownloadVerdict DownloadGate::begin(bool by_user) {
-    if (by_user)
+    if (by_user) {
         return DownloadVerdict::proceed;
+    }
     switch (state_) {
         case State::unasked:
             state_ = State::asking;
@@ -19,8 +20,9 @@ DownloadVerdict DownloadGate::begin(bool by_user) {
 }
 
 void DownloadGate::answered(bool allowed) {
-    if (state_ == State::asking)
+    if (state_ == State::asking) {
         state_ = allowed ? State::allowed : State::blocked;
+    }
 }
 
 void DownloadGate::new_document() {

@@ -12,11 +12,13 @@ constexpr std::size_t kMaxKeptExtension = 16;
 
 // The longest prefix of `text` of at most `bytes` bytes that ends on a UTF-8 character boundary.
 std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
-    if (text.size() <= bytes)
+    if (text.size() <= bytes) {
         return text;
+    }
     std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
         --end;
+    }
     return text.substr(0, end);
 }
 
@@ -36,34 +38,41 @@ std::string fitted(std::string_view stem, std::string_view middle, std::string_v
         return std::string(cut) + std::string(middle);
     }
     std::string_view kept = utf8_prefix(stem, max - middle.size() - extension.size());
-    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '.'))
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '.')) {
         kept.remove_suffix(1);
-    if (kept.empty())
+    }
+    if (kept.empty()) {
         kept = "download";
+    }
     return std::string(kept) + std::string(middle) + std::string(extension);
 }
 
 std::string_view trim_spaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
+    while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
 }  // namespace
 
 std::string safe_download_name(std::string_view suggested) {
-    if (const auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)
+    if (const auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos) {
         suggested.remove_prefix(slash + 1);
+    }
     std::string name;
     for (const char c : suggested) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
             name.push_back(c);
+        }
     }
     std::string_view trimmed = trim_spaces(name);
-    while (trimmed.starts_with('.'))
+    while (trimmed.starts_with('.')) {
         trimmed.remove_prefix(1);
+    }
     trimmed = trim_spaces(trimmed);
     return trimmed.empty() ? std::string("download") : std::string(trimmed);
 }
@@ -82,8 +91,9 @@ std::optional<std::filesystem::path> unused_download_path(
         const std::string middle = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
         std::filesystem::path candidate =
             folder / utf8_path(fitted(stem, middle, extension, max_name_bytes));
-        if (!exists(candidate))
+        if (!exists(candidate)) {
             return candidate;
+        }
     }
     return std::nullopt;
 }

@@ -33,8 +33,9 @@ FileDrag::Step FileDrag::data(std::vector<base::FilePath> paths) {
     if (paths.empty() && (state_ == State::awaiting_data || state_ == State::dropping)) {
         const bool dropped = state_ == State::dropping;
         reset();
-        if (!dropped)
+        if (!dropped) {
             state_ = State::refused;
+        }
         return {};
     }
     switch (state_) {
@@ -57,13 +58,15 @@ FileDrag::Step FileDrag::data(std::vector<base::FilePath> paths) {
 }
 
 void FileDrag::leave() {
-    if (state_ != State::idle)
+    if (state_ != State::idle) {
         leave_pending_ = true;
+    }
 }
 
 FileDrag::Step FileDrag::settle() {
-    if (!leave_pending_ || state_ == State::dropping)
+    if (!leave_pending_ || state_ == State::dropping) {
         return {};
+    }
     const bool entered = state_ == State::entered;
     reset();
     // A drag that never entered (its data never came) leaves without a word.

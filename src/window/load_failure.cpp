@@ -6,8 +6,9 @@ namespace {
 
 void replace_all(std::string& text, std::string_view placeholder, std::string_view words) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + words.size()))
+         at = text.find(placeholder, at + words.size())) {
         text.replace(at, placeholder.size(), words);
+    }
 }
 
 }  // namespace

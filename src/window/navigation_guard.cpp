@@ -17,8 +17,9 @@ bool navigation_allowed(const base::Url& target, std::optional<std::string_view>
                         std::span<const ShellScheme> shell_schemes) {
     const bool guarded =
         target.scheme() == "file" || is_shell_scheme(target.scheme(), shell_schemes);
-    if (!guarded || !committed_scheme)
+    if (!guarded || !committed_scheme) {
         return true;
+    }
     return is_shell_scheme(*committed_scheme, shell_schemes);
 }
 

@@ -24,8 +24,9 @@ void ReconnectRetry::load_started(std::string_view address) {
 }
 
 std::optional<std::string> ReconnectRetry::network_changed(bool available) {
-    if (!available || !address_)
+    if (!available || !address_) {
         return std::nullopt;
+    }
     stand_in_pending_ = false;
     return std::exchange(address_, std::nullopt);
 }

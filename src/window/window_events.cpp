@@ -19,8 +19,9 @@ nlohmann::json position_json(PhysicalPosition position) {
 
 nlohmann::json paths_json(const std::vector<base::FilePath>& paths) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& path : paths)
+    for (const auto& path : paths) {
         list.push_back(path.text);
+    }
     return list;
 }
 

@@ -38,18 +38,21 @@ std::string base64_encode(const base::Bytes& bytes) {
 }
 
 std::optional<base::Bytes> base64_decode(std::string_view text) {
-    while (text.ends_with('='))
+    while (text.ends_with('=')) {
         text.remove_suffix(1);
-    if (text.size() % 4 == 1)
+    }
+    if (text.size() % 4 == 1) {
         return std::nullopt;
+    }
     base::Bytes out;
     out.reserve(text.size() * 3 / 4);
     std::uint32_t buffer = 0;
     int bits = 0;
     for (char c : text) {
         const int value = value_of(c);
-        if (value < 0)
+        if (value < 0) {
             return std::nullopt;
+        }
         buffer = buffer << 6 | static_cast<std::uint32_t>(value);
         bits += 6;
         if (bits >= 8) {

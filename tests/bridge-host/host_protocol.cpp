@@ -18,8 +18,9 @@ struct BadRequest : std::runtime_error {
 
 std::string text_member(const nlohmann::json& request, const char* name) {
     auto found = request.find(name);
-    if (found == request.end() || !found->is_string())
+    if (found == request.end() || !found->is_string()) {
         throw BadRequest(std::string("`") + name + "` must be a string");
+    }
     return found->get<std::string>();
 }
 
@@ -28,20 +29,24 @@ base::HttpRequest http_request(const nlohmann::json& request) {
     http.method = text_member(request, "method");
     http.url = text_member(request, "url");
     if (auto headers = request.find("headers"); headers != request.end()) {
-        if (!headers->is_object())
+        if (!headers->is_object()) {
             throw BadRequest("`headers` must be an object");
+        }
         for (const auto& [name, value] : headers->items()) {
-            if (!value.is_string())
+            if (!value.is_string()) {
                 throw BadRequest("header `" + name + "` must be a string");
+            }
             http.headers.append(name, value.get<std::string>());
         }
     }
     if (auto body = request.find("body_b64"); body != request.end()) {
-        if (!body->is_string())
+        if (!body->is_string()) {
             throw BadRequest("`body_b64` must be a string");
+        }
         auto bytes = base64_decode(body->get<std::string>());
-        if (!bytes)
+        if (!bytes) {
             throw BadRequest("`body_b64` is not base64");
+        }
         http.body = std::move(*bytes);
     }
     return http;
@@ -49,8 +54,9 @@ base::HttpRequest http_request(const nlohmann::json& request) {
 
 Ordered response_line(const nlohmann::json& id, const base::HttpResponse& response) {
     Ordered headers = Ordered::object();
-    for (const auto& entry : response.headers)
+    for (const auto& entry : response.headers) {
         headers[entry.name] = entry.value;
+    }
     Ordered line;
     line["id"] = id;
     line["status"] = response.status;
@@ -68,8 +74,9 @@ class DropWatch {
     DropWatch(const DropWatch&) = delete;
     DropWatch& operator=(const DropWatch&) = delete;
     ~DropWatch() {
-        if (!answered_)
+        if (!answered_) {
             write_(Ordered{{"id", id_}, {"none", true}});
+        }
     }
     void answered() { answered_ = true; }
     const nlohmann::json& id() const { return id_; }
@@ -105,10 +112,12 @@ void Host::handle_line(std::string_view line) {
         } catch (const nlohmann::json::exception& e) {
             throw BadRequest(e.what());
         }
-        if (!request.is_object())
+        if (!request.is_object()) {
             throw BadRequest("a request is a JSON object");
-        if (auto found = request.find("id"); found != request.end())
+        }
+        if (auto found = request.find("id"); found != request.end()) {
             id = *found;
+        }
         const std::string kind = text_member(request, "kind");
         if (kind == "scheme") {
             scheme(id, request);
@@ -121,8 +130,9 @@ void Host::handle_line(std::string_view line) {
             scripts.push_back(
                 std::string(bridge::ipc_object_script(bridge_->platform().message_channel)));
             for (const auto& script :
-                 bridge_->page_scripts("main", "main", bridge::ContentProtocol::http))
+                 bridge_->page_scripts("main", "main", bridge::ContentProtocol::http)) {
                 scripts.push_back(script.text);
+            }
             write(Ordered{{"id", id}, {"scripts", std::move(scripts)}});
         } else if (kind == "key") {
             write(Ordered{{"id", id}, {"key", bridge_->invoke_key()}});
@@ -154,14 +164,16 @@ void Host::message(const nlohmann::json& id, const nlohmann::json& request) {
     const std::string url = text_member(request, "url");
     const std::string text = text_member(request, "text");
     bridge_->message_handler("main").handle(text, url);
-    if (!flush_evaluations(id))
+    if (!flush_evaluations(id)) {
         write(Ordered{{"id", id}, {"none", true}});
+    }
 }
 
 bool Host::flush_evaluations(const nlohmann::json& id) {
     std::vector<std::string> scripts = webview_->take_scripts();
-    if (scripts.empty())
+    if (scripts.empty()) {
         return false;
+    }
     write(Ordered{{"id", id}, {"eval", scripts}});
     return true;
 }

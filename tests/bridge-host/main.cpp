@@ -30,12 +30,14 @@ fendrel::bridge::EmbeddedAssets local_assets() {
 fendrel::bridge::HandleResult echo_command(fendrel::bridge::InvokeRequest request,
                                            fendrel::bridge::Responder responder,
                                            const fendrel::bridge::Invocation&) {
-    if (request.command != "echo")
+    if (request.command != "echo") {
         return fendrel::bridge::Declined{std::move(responder)};
-    if (auto* bytes = std::get_if<fendrel::base::Bytes>(&request.body))
+    }
+    if (auto* bytes = std::get_if<fendrel::base::Bytes>(&request.body)) {
         std::move(responder)(fendrel::bridge::BytesAnswer{std::move(*bytes)});
-    else
+    } else {
         std::move(responder)(fendrel::bridge::json_answer(std::get<nlohmann::json>(request.body)));
+    }
     return fendrel::bridge::Handled{};
 }
 
@@ -62,30 +64,35 @@ int main(int argc, char** argv) {
     }
 
     auto builder = fendrel::app::create_app_builder(fendrel::bridge::kWindowsProfile);
-    if (!builder)
+    if (!builder) {
         return fail(builder.error().diagnostic());
-    if (echo)
+    }
+    if (echo) {
         builder->command_handler = echo_command;
+    }
     auto builtins = local_page ? fendrel::app::construct_builtins(nullptr, local_assets())
                                : fendrel::app::construct_builtins(nullptr);
-    if (!builtins)
+    if (!builtins) {
         return fail(builtins.error().diagnostic());
+    }
 
     auto windows = std::make_shared<fendrel::bridge::testing::FakeWindowRegistry>();
     windows->add_window("main");
     auto webview = windows->add_webview("main", "main");
     auto bridge =
         fendrel::app::build_page_bridge(std::move(*builder), *builtins, {windows, nullptr});
-    if (!bridge)
+    if (!bridge) {
         return fail(bridge.error().diagnostic());
+    }
 
     fendrel::bridge_host::Host host(*bridge, windows, webview, [](const std::string& line) {
         std::cout << line << '\n' << std::flush;
     });
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
             continue;
+        }
         host.handle_line(line);
     }
     return 0;

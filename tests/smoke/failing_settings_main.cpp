@@ -11,8 +11,9 @@ namespace {
 std::size_t descend(std::size_t depth) {
     volatile char page[4096];
     page[depth % sizeof page] = static_cast<char>(depth);
-    if (depth == static_cast<std::size_t>(-1))
+    if (depth == static_cast<std::size_t>(-1)) {
         return page[0];
+    }
     return descend(depth + 1) + page[0];
 }
 

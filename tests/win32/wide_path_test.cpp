@@ -11,11 +11,13 @@ namespace fendrel::platform::win32 {
 namespace {
 
 TEST(WidePath, AbsoluteOnlyWithDriveOrServerAndRoot) {
-    for (const wchar_t* absolute : {L"C:\\", L"c:/data", L"\\\\server\\share", L"//server/share"})
+    for (const wchar_t* absolute : {L"C:\\", L"c:/data", L"\\\\server\\share", L"//server/share"}) {
         EXPECT_TRUE(is_absolute_path(absolute)) << to_utf8(absolute);
+    }
     for (const wchar_t* relative :
-         {L"", L"C:", L"C:data", L"\\data", L"/data", L"data\\x", L"\\\\"})
+         {L"", L"C:", L"C:data", L"\\data", L"/data", L"data\\x", L"\\\\"}) {
         EXPECT_FALSE(is_absolute_path(relative)) << to_utf8(relative);
+    }
 }
 
 TEST(WidePath, JoinsAsTheSystemReadsTheParts) {
@@ -47,8 +49,9 @@ TEST(WidePath, JoinsAsTheSystemReadsTheParts) {
 TEST(WidePath, ComponentsIgnoreSeparatorFormAndDots) {
     const std::vector<std::wstring> data_app{L"C:", L"\\", L"Data", L"app"};
     for (const wchar_t* same : {L"C:\\Data\\app", L"C:/Data/app", L"C:\\Data\\app\\",
-                                L"C:\\Data\\\\app", L"C:\\.\\Data\\app"})
+                                L"C:\\Data\\\\app", L"C:\\.\\Data\\app"}) {
         EXPECT_EQ(path_components(same), data_app) << to_utf8(same);
+    }
     // Drive-relative and rooted paths differ from each other and from the absolute one.
     EXPECT_EQ(path_components(L"C:Data\\app"), (std::vector<std::wstring>{L"C:", L"Data", L"app"}));
     EXPECT_EQ(path_components(L"\\Data\\app"), (std::vector<std::wstring>{L"\\", L"Data", L"app"}));

@@ -56,8 +56,9 @@ std::vector<HWND> controls_of(HWND dialog) {
 // A wizard's page is a dialog inside it, made visible once all its controls are there.
 HWND shown_page(HWND wizard) {
     for (const HWND control : controls_of(wizard)) {
-        if (class_of(control) == L"#32770" && IsWindowVisible(control))
+        if (class_of(control) == L"#32770" && IsWindowVisible(control)) {
             return control;
+        }
     }
     return nullptr;
 }
@@ -66,8 +67,9 @@ HWND shown_page(HWND wizard) {
 std::wstring without_accelerator(const std::wstring& text) {
     std::wstring shown;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && ++i == text.size())
+        if (text[i] == L'&' && ++i == text.size()) {
             break;
+        }
         shown += text[i];
     }
     return shown;
@@ -96,13 +98,16 @@ HWND find_dialog(const std::wstring& caption) {
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* const wanted = reinterpret_cast<Search*>(data);
-            if (class_of(window) != L"#32770" || !IsWindowVisible(window))
+            if (class_of(window) != L"#32770" || !IsWindowVisible(window)) {
                 return TRUE;
+            }
             std::wstring text = text_of(window);
-            while (!text.empty() && text.back() == L' ')
+            while (!text.empty() && text.back() == L' ') {
                 text.pop_back();
-            if (text != *wanted->caption)
+            }
+            if (text != *wanted->caption) {
                 return TRUE;
+            }
             wanted->found = window;
             return FALSE;
         },
@@ -115,13 +120,15 @@ HWND find_dialog(const std::wstring& caption) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring caption = argc > 1 ? argv[1] : L"Error";
     std::vector<std::wstring> buttons(argv + std::min(argc, 2), argv + argc);
-    if (buttons.empty())
+    if (buttons.empty()) {
         buttons.emplace_back(L"OK");
+    }
     HWND dialog = nullptr;
     for (int waited = 0; waited < 600 && dialog == nullptr; ++waited) {
         dialog = find_dialog(caption);
-        if (dialog == nullptr)
+        if (dialog == nullptr) {
             Sleep(100);
+        }
     }
     if (dialog == nullptr) {
         std::printf("FAILED: no dialog captioned \"%s\" appeared\n", to_utf8(caption).c_str());
@@ -135,8 +142,9 @@ int wmain(int argc, wchar_t** argv) {
         for (int waited = 0; waited < 600 && IsWindow(dialog); ++waited) {
             page = wizard ? shown_page(dialog) : nullptr;
             const bool ready = !wizard || (page != nullptr && page != pressed_on);
-            if (ready && (pressed = button_of(dialog, button)) != nullptr)
+            if (ready && (pressed = button_of(dialog, button)) != nullptr) {
                 break;
+            }
             Sleep(100);
         }
         if (!IsWindow(dialog)) {

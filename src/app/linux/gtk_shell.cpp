@@ -38,30 +38,35 @@ base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const B
     // The toolkit tries the Wayland desktop first, then X11: both are named.
     if (!gtk_init_check(nullptr, nullptr)) {
         std::string message = "cannot open the display";
-        for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
-            if (const char* value = g_getenv(name))
+        for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+            if (const char* value = g_getenv(name)) {
                 message += std::string(" ") + name + "=" + value;
+            }
+        }
         return std::unexpected(base::Error(message));
     }
     auto shell = std::make_unique<GtkShell>(Private{}, builtins, std::move(hooks));
     // The name the desktop shows for the program, in its dialogs and notifications.
-    if (builtins->settings.product_name)
+    if (builtins->settings.product_name) {
         g_set_application_name(builtins->settings.product_name->c_str());
+    }
 
     // The application object: one instance per identifier and session.
     shell->application_ = make_shell_application(builtins->settings.identifier, instance_flags(),
                                                  std::move(activation_token));
-    if (!shell->application_)
+    if (!shell->application_) {
         return std::unexpected(base::Error("the application object could not be created"));
+    }
     shell->activate_ = platform::linux::connect_signal(shell->application_.get(), "activate",
                                                        &on_activate, shell.get());
 
     // A cosmetic failure: the windows then keep the toolkit's icon, and one line says why.
-    if (auto icons = product_icons())
+    if (auto icons = product_icons()) {
         shell->icons_ = std::move(*icons);
-    else
+    } else {
         std::fprintf(stderr, "the product icon cannot be used: %s\n",
                      icons.error().message().c_str());
+    }
     return shell;
 }
 
@@ -70,17 +75,20 @@ std::shared_ptr<const bridge::PathPlatform> GtkShell::known_folders() const {
 }
 
 void GtkShell::make_webviews(const WebviewEnvironment& environment) {
-    if (hooks_.make_webviews)
+    if (hooks_.make_webviews) {
         webviews_ = hooks_.make_webviews(environment);
-    if (!webviews_)
+    }
+    if (!webviews_) {
         webviews_ = std::make_unique<window::NoWebviewFactory>();
+    }
 }
 
 base::Result<int> GtkShell::run(std::function<base::Result<void>()> ready) {
     ready_ = std::move(ready);
     const int status = g_application_run(G_APPLICATION(application_.get()), 0, nullptr);
-    if (failure_)
+    if (failure_) {
         return std::unexpected(*failure_);
+    }
     return exit_code_.value_or(status);
 }
 
@@ -91,8 +99,9 @@ void GtkShell::on_activate(GApplication*, gpointer self) {
         // that start's startup id from the activation (on X11 with the time of the launch),
         // raises the window with it, and tells the launcher the start is complete once this
         // returns.
-        for (const auto& window : shell->windows_->all())
+        for (const auto& window : shell->windows_->all()) {
             window->present();
+        }
         return;
     }
     shell->started_ = true;
@@ -108,17 +117,20 @@ base::Result<void> GtkShell::prepare_windows() {
     const std::string& identifier = builtins_->settings.identifier;
     for (const auto& folder :
          {window::gtk::web_data_folder(identifier), window::gtk::web_cache_folder(identifier)}) {
-        if (auto made = platform::linux::make_private_folder(folder); !made)
+        if (auto made = platform::linux::make_private_folder(folder); !made) {
             return std::unexpected(made.error());
+        }
     }
     auto lock = InstanceLock::acquire(window::gtk::web_data_folder(identifier));
-    if (!lock)
+    if (!lock) {
         return std::unexpected(lock.error());
+    }
     data_lock_ = std::move(*lock);
 
     theme_ = std::make_unique<window::gtk::DesktopThemeWatch>([this](window::Theme theme) {
-        for (const auto& window : windows_->all())
+        for (const auto& window : windows_->all()) {
             window->apply_theme(theme);
+        }
     });
     return {};
 }
@@ -131,11 +143,13 @@ base::Result<void> GtkShell::open_window(const window::WindowConfig& config,
     services.icons = icons_;
     services.application = application_.get();
     auto window = window::gtk::NativeWindow::create(config, std::move(services));
-    if (!window)
+    if (!window) {
         return std::unexpected(window.error());
+    }
     const std::shared_ptr<window::gtk::NativeWindow> made = *window;
-    if (auto added = windows_->add_with_webview(std::move(window), *webviews_); !added)
+    if (auto added = windows_->add_with_webview(std::move(window), *webviews_); !added) {
         return added;
+    }
     made->show_as_configured();
     return {};
 }
@@ -145,8 +159,9 @@ bool GtkShell::forget_window(const std::string& label) {
 }
 
 void GtkShell::request_exit(int code) {
-    if (!exit_code_)
+    if (!exit_code_) {
         exit_code_ = code;
+    }
     g_application_quit(G_APPLICATION(application_.get()));
 }
 
@@ -163,8 +178,9 @@ ShellMaker shell_maker(ShellHooks hooks) {
     return [hooks = std::move(hooks)](const AppBuilder&, std::shared_ptr<const BuiltIns> builtins)
                -> base::Result<std::unique_ptr<PlatformShell>> {
         auto shell = GtkShell::create(std::move(builtins), hooks);
-        if (!shell)
+        if (!shell) {
             return std::unexpected(shell.error());
+        }
         return std::move(*shell);
     };
 }

@@ -24,9 +24,10 @@ base::Result<InstanceLock> InstanceLock::acquire(const std::filesystem::path& fo
     InstanceLock lock(descriptor);
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
-        if (code == EWOULDBLOCK)
+        if (code == EWOULDBLOCK) {
             return std::unexpected(base::Error(
                 "Fendrel is already running with the data folder " + folder.string(), code));
+        }
         return std::unexpected(
             base::Error("cannot lock " + file.string() + ": " + std::strerror(code), code));
     }
@@ -38,16 +39,18 @@ InstanceLock::InstanceLock(InstanceLock&& other) noexcept
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
-        if (descriptor_ >= 0)
+        if (descriptor_ >= 0) {
             close(descriptor_);
+        }
         descriptor_ = std::exchange(other.descriptor_, -1);
     }
     return *this;
 }
 
 InstanceLock::~InstanceLock() {
-    if (descriptor_ >= 0)
+    if (descriptor_ >= 0) {
         close(descriptor_);
+    }
 }
 
 }  // namespace fendrel::app::gtk

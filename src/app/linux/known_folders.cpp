@@ -10,8 +10,9 @@ namespace fendrel::app::gtk {
 namespace {
 
 std::optional<std::string> text(const char* path) {
-    if (path == nullptr || *path == '\0')
+    if (path == nullptr || *path == '\0') {
         return std::nullopt;
+    }
     return std::string(path);
 }
 
@@ -54,8 +55,9 @@ std::optional<std::string> KnownFolders::known_folder(bridge::KnownFolder folder
         case K::executable_folder: {
             std::error_code error;
             const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-            if (error)
+            if (error) {
                 return std::nullopt;
+            }
             return executable.parent_path().string();
         }
     }
@@ -65,8 +67,9 @@ std::optional<std::string> KnownFolders::known_folder(bridge::KnownFolder folder
 std::optional<std::string> KnownFolders::current_directory() const {
     std::error_code error;
     const auto path = std::filesystem::current_path(error);
-    if (error)
+    if (error) {
         return std::nullopt;
+    }
     return path.string();
 }
 

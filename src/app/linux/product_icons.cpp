@@ -20,16 +20,19 @@ base::Result<GObjectRef<GdkPixbuf>> decode(const IconImage& image) {
     OwnedError error;
     const auto loader =
         GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, error.out()));
-    if (!loader)
+    if (!loader) {
         return std::unexpected(
             base::Error(std::string("no image loader for ") + type + ": " + error.message()));
+    }
     if (!gdk_pixbuf_loader_write(loader.get(), image.data.data(), image.data.size(), error.out()) ||
-        !gdk_pixbuf_loader_close(loader.get(), error.out()))
+        !gdk_pixbuf_loader_close(loader.get(), error.out())) {
         return std::unexpected(
             base::Error(std::string("the icon image cannot be read: ") + error.message()));
+    }
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    if (pixbuf == nullptr)
+    if (pixbuf == nullptr) {
         return std::unexpected(base::Error("the icon image is empty"));
+    }
     return GObjectRef<GdkPixbuf>::retain(pixbuf);
 }
 
@@ -42,14 +45,16 @@ std::span<const std::uint8_t> icon_file() {
 
 base::Result<std::vector<GObjectRef<GdkPixbuf>>> product_icons() {
     auto images = split_icon_directory(icon_file());
-    if (!images)
+    if (!images) {
         return std::unexpected(images.error());
+    }
     std::ranges::sort(*images, {}, &IconImage::width);
     std::vector<GObjectRef<GdkPixbuf>> icons;
     for (const IconImage& image : *images) {
         auto pixbuf = decode(image);
-        if (!pixbuf)
+        if (!pixbuf) {
             return std::unexpected(pixbuf.error());
+        }
         icons.push_back(std::move(*pixbuf));
     }
     return icons;
@@ -57,14 +62,17 @@ base::Result<std::vector<GObjectRef<GdkPixbuf>>> product_icons() {
 
 base::Result<window::Image> load_default_window_icon() {
     auto images = split_icon_directory(icon_file());
-    if (!images)
+    if (!images) {
         return std::unexpected(images.error());
+    }
     const auto found = std::ranges::find(*images, kWindowIconSize, &IconImage::width);
-    if (found == images->end())
+    if (found == images->end()) {
         return std::unexpected(base::Error("the icon has no 32 x 32 image"));
+    }
     auto decoded = decode(*found);
-    if (!decoded)
+    if (!decoded) {
         return std::unexpected(decoded.error());
+    }
     GdkPixbuf* rgba = gdk_pixbuf_add_alpha(decoded->get(), FALSE, 0, 0, 0);
     const auto owner = GObjectRef<GdkPixbuf>::adopt(rgba);
     const int width = gdk_pixbuf_get_width(rgba);

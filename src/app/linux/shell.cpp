@@ -31,32 +31,38 @@ namespace {
 // engine trusts for one host, and a log of what the user would see and the shell would hear.
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
+    if (value == nullptr || *value == '\0') {
         return std::nullopt;
+    }
     return std::string(value);
 }
 
 base::Result<BuiltIns> with_test_start_address(base::Result<BuiltIns> builtins) {
     const auto address = environment("FENDREL_TEST_START_URL");
-    if (!builtins || !address)
+    if (!builtins || !address) {
         return builtins;
+    }
     auto url = base::Url::parse(*address);
-    if (!url)
+    if (!url) {
         return std::unexpected(
             base::Error("FENDREL_TEST_START_URL is not a URL: " + url.error().message()));
-    for (window::WindowConfig& config : builtins->settings.application.windows)
+    }
+    for (window::WindowConfig& config : builtins->settings.application.windows) {
         config.url = window::ExternalUrl{*url};
+    }
     return builtins;
 }
 
 // The file FENDREL_TEST_CONTENT_PAGE names, served as sorel://localhost/local.html.
 base::Result<BuiltIns> with_test_content_page(base::Result<BuiltIns> builtins) {
     const auto file = environment("FENDREL_TEST_CONTENT_PAGE");
-    if (!builtins || !file)
+    if (!builtins || !file) {
         return builtins;
+    }
     std::ifstream in(*file, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::unexpected(base::Error("FENDREL_TEST_CONTENT_PAGE cannot be read: " + *file));
+    }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     builtins->assets.add("local.html", {base::Bytes(text.begin(), text.end()), "text/html"});
     return builtins;
@@ -66,8 +72,9 @@ base::Result<BuiltIns> with_test_content_page(base::Result<BuiltIns> builtins) {
 // the file FENDREL_TEST_LOG names.
 void write_test_log(const nlohmann::json& line) {
     static const std::optional<std::string> file = environment("FENDREL_TEST_LOG");
-    if (!file)
+    if (!file) {
         return;
+    }
     if (std::FILE* log = std::fopen(file->c_str(), "a")) {
         const std::string text =
             line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -85,22 +92,26 @@ void log_window_event(const std::string& label, const window::WindowEvent& event
 std::optional<window::gtk::WebContextSetup::TrustedCertificate> trusted_test_certificate(
     const BuiltIns& builtins) {
     const auto file = environment("FENDREL_TEST_TRUST_CERT");
-    if (!file || builtins.settings.application.windows.empty())
+    if (!file || builtins.settings.application.windows.empty()) {
         return std::nullopt;
-    if (const auto host = environment("FENDREL_TEST_TRUST_HOST"))
+    }
+    if (const auto host = environment("FENDREL_TEST_TRUST_HOST")) {
         return window::gtk::WebContextSetup::TrustedCertificate{*file, *host};
+    }
     const auto* external =
         std::get_if<window::ExternalUrl>(&builtins.settings.application.windows.front().url);
-    if (external == nullptr)
+    if (external == nullptr) {
         return std::nullopt;
+    }
     return window::gtk::WebContextSetup::TrustedCertificate{*file, external->url.hostname()};
 }
 
 // Each request on the request scheme is logged with the Origin the engine gave it.
 window::WebviewHandlers with_logged_origins(window::WebviewHandlers handlers) {
     for (window::ShellScheme& scheme : handlers.schemes) {
-        if (scheme.name != bridge::kRequestSchemeName)
+        if (scheme.name != bridge::kRequestSchemeName) {
             continue;
+        }
         scheme.handle = [handle = std::move(scheme.handle)](base::HttpRequest request,
                                                             window::SchemeAnswer answer) {
             write_test_log({{"scheme", request.url},

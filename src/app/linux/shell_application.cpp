@@ -23,8 +23,9 @@ void add_platform_data(GApplication* application, GVariantBuilder* builder) {
     G_APPLICATION_CLASS(shell_application_parent_class)->add_platform_data(application, builder);
     const auto* token =
         static_cast<const char*>(g_object_get_data(G_OBJECT(application), kTokenKey));
-    if (token != nullptr)
+    if (token != nullptr) {
         g_variant_builder_add(builder, "{sv}", "desktop-startup-id", g_variant_new_string(token));
+    }
 }
 
 void shell_application_class_init(ShellApplicationClass* type) {
@@ -37,13 +38,15 @@ void shell_application_init(ShellApplication*) {}
 
 platform::linux::OwnedString take_activation_token() {
     const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
-    if (token == nullptr)
+    if (token == nullptr) {
         return nullptr;
+    }
     const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
     platform::linux::OwnedString taken;
     if (*token != '\0' && g_utf8_validate(token, -1, nullptr) &&
-        (startup_id == nullptr || *startup_id == '\0'))
+        (startup_id == nullptr || *startup_id == '\0')) {
         taken.reset(g_strdup(token));
+    }
     g_unsetenv("XDG_ACTIVATION_TOKEN");
     return taken;
 }
@@ -51,14 +54,16 @@ platform::linux::OwnedString take_activation_token() {
 platform::linux::GObjectRef<GtkApplication> make_shell_application(
     const std::string& identifier, GApplicationFlags flags,
     platform::linux::OwnedString activation_token) {
-    if (!g_application_id_is_valid(identifier.c_str()))
+    if (!g_application_id_is_valid(identifier.c_str())) {
         return {};
+    }
     auto application = platform::linux::GObjectRef<GtkApplication>::adopt(
         GTK_APPLICATION(g_object_new(shell_application_get_type(), "application-id",
                                      identifier.c_str(), "flags", flags, nullptr)));
-    if (activation_token)
+    if (activation_token) {
         g_object_set_data_full(G_OBJECT(application.get()), kTokenKey, activation_token.release(),
                                &g_free);
+    }
     return application;
 }
 

@@ -18,8 +18,9 @@ namespace {
 // Mice and keyboards, reported to the event-target window with device arrival and removal:
 // while one of the program's windows has focus, also while none has, or not at all.
 void register_raw_input(HWND target, DeviceEventFilter filter) {
-    if (filter == DeviceEventFilter::never)
+    if (filter == DeviceEventFilter::never) {
         return;
+    }
     RAWINPUTDEVICE devices[2]{};
     devices[0].usUsagePage = 0x01;
     devices[0].usUsage = 0x02;  // mouse
@@ -37,8 +38,9 @@ std::vector<std::string> command_line_arguments() {
     const platform::win32::UniqueLocalMemory<LPWSTR> list(
         CommandLineToArgvW(GetCommandLineW(), &count));
     if (list) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             arguments.push_back(platform::win32::to_utf8(list.get()[i]));
+        }
     }
     return arguments;
 }
@@ -47,11 +49,13 @@ std::vector<std::string> command_line_arguments() {
 // executable's folder is known.
 void point_loader_at_fixed_runtime(const Settings& settings) {
     const auto* fixed = std::get_if<FixedRuntime>(&settings.packaging.web_view_install_mode);
-    if (fixed == nullptr)
+    if (fixed == nullptr) {
         return;
+    }
     const auto folder = KnownFolders().known_folder(bridge::KnownFolder::executable_folder);
-    if (!folder)
+    if (!folder) {
         return;
+    }
     const std::wstring runtime = platform::win32::join_path(
         platform::win32::to_wide(*folder), platform::win32::to_wide(fixed->path.text));
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", runtime.c_str());
@@ -70,8 +74,9 @@ Win32Shell::Win32Shell(Private, std::shared_ptr<const BuiltIns> builtins, ShellH
 
 Win32Shell::~Win32Shell() {
     // Windows go before the loop whose work they may still post.
-    for (const auto& window : windows_->all())
+    for (const auto& window : windows_->all()) {
         windows_->remove(window->label());
+    }
 }
 
 base::Result<std::unique_ptr<Win32Shell>> Win32Shell::create(
@@ -86,11 +91,13 @@ base::Result<std::unique_ptr<Win32Shell>> Win32Shell::create(
 
     // The window event loop, and the runtime check made once for every later web view.
     auto loop = EventLoop::create(shell->os_version_);
-    if (!loop)
+    if (!loop) {
         return std::unexpected(loop.error());
+    }
     shell->loop_ = std::move(*loop);
-    if (shell->hooks_.check_runtime)
+    if (shell->hooks_.check_runtime) {
         shell->runtime_installed_ = shell->hooks_.check_runtime();
+    }
 
     register_raw_input(shell->loop_->target_window(), devices);
     // The command line is captured as the application's record of how it was started. The shell
@@ -104,11 +111,13 @@ std::shared_ptr<const bridge::PathPlatform> Win32Shell::known_folders() const {
 }
 
 void Win32Shell::make_webviews(const app::WebviewEnvironment& environment) {
-    if (hooks_.make_webviews)
+    if (hooks_.make_webviews) {
         webviews_ = hooks_.make_webviews(WebviewEnvironment{
             environment.bridge, environment.builtins, runtime_installed_, loop_.get()});
-    if (!webviews_)
+    }
+    if (!webviews_) {
         webviews_ = std::make_unique<window::NoWebviewFactory>();
+    }
 }
 
 base::Result<int> Win32Shell::run(std::function<base::Result<void>()> ready) {
@@ -135,8 +144,9 @@ bool Win32Shell::forget_window(const std::string& label) {
 }
 
 void Win32Shell::finish() {
-    for (const auto& window : windows_->all())
+    for (const auto& window : windows_->all()) {
         window->hide();
+    }
 }
 
 void Win32Shell::record_main_thread() {
@@ -156,12 +166,14 @@ ShellMaker shell_maker(ShellHooks hooks) {
         // Before OLE makes its hidden window: windows made earlier keep the system's DPI scaling.
         window::win32::make_process_dpi_aware();
         auto apartment = platform::win32::OleApartment::enter();
-        if (!apartment)
+        if (!apartment) {
             return std::unexpected(apartment.error());
+        }
         auto shell = Win32Shell::create(std::move(builtins), builder.device_event_filter, hooks,
                                         std::move(*apartment));
-        if (!shell)
+        if (!shell) {
             return std::unexpected(shell.error());
+        }
         return std::move(*shell);
     };
 }

@@ -11,20 +11,21 @@ std::string_view AppModule::name() const {
 HandleResult AppModule::handle(InvokeRequest request, Responder responder, const Invocation&) {
     const std::string& command = request.command;
     nlohmann::json answer;
-    if (command == "version")
+    if (command == "version") {
         answer = info_.version;
-    else if (command == "name")
+    } else if (command == "name") {
         answer = info_.name;
-    else if (command == "sorel_version")
+    } else if (command == "sorel_version") {
         answer = info_.bridge_version;
-    else if (command == "identifier")
+    } else if (command == "identifier") {
         answer = info_.identifier;
-    else if (command == "bundle_type")
+    } else if (command == "bundle_type") {
         answer = nullptr;  // the running program cannot tell which installer placed it
-    else if (command == "supports_multiple_windows")
+    } else if (command == "supports_multiple_windows") {
         answer = true;
-    else
+    } else {
         return Declined{std::move(responder)};
+    }
     std::move(responder)(json_answer(answer));
     return Handled{};
 }

@@ -88,25 +88,31 @@ std::optional<PageScript> EventModule::page_script() const {
 HandleResult EventModule::handle(InvokeRequest request, Responder responder,
                                  const Invocation& invocation) {
     const std::string& command = request.command;
-    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to")
+    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
         return Declined{std::move(responder)};
+    }
 
     auto run = [&]() -> base::Result<nlohmann::json> {
         auto arguments = args::object(request.body);
-        if (!arguments)
+        if (!arguments) {
             return std::unexpected(arguments.error());
+        }
         const nlohmann::json& object = **arguments;
-        if (command == "listen")
+        if (command == "listen") {
             return listen(object, invocation);
-        if (command == "unlisten")
+        }
+        if (command == "unlisten") {
             return unlisten(object, invocation);
+        }
 
         auto event = args::text(object, "event");
-        if (!event)
+        if (!event) {
             return std::unexpected(event.error());
-        if (!is_valid_event_name(*event))
+        }
+        if (!is_valid_event_name(*event)) {
             return std::unexpected(base::Error(
                 "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+        }
         auto payload_member = object.find("payload");
         const nlohmann::json payload =
             payload_member == object.end() ? nlohmann::json() : *payload_member;
@@ -115,39 +121,46 @@ HandleResult EventModule::handle(InvokeRequest request, Responder responder,
             return nlohmann::json();
         }
         auto target_member = object.find("target");
-        if (target_member == object.end())
+        if (target_member == object.end()) {
             return std::unexpected(base::Error("missing `target`"));
+        }
         auto target = parse_event_target(*target_member);
-        if (!target)
+        if (!target) {
             return std::unexpected(target.error());
+        }
         emit_to(*target, *event, payload);
         return nlohmann::json();
     };
 
     base::Result<nlohmann::json> result = run();
-    if (result)
+    if (result) {
         std::move(responder)(json_answer(*result));
-    else
+    } else {
         std::move(responder).reject(args::invalid(command, result.error()));
+    }
     return Handled{};
 }
 
 base::Result<nlohmann::json> EventModule::listen(const nlohmann::json& arguments,
                                                  const Invocation& invocation) {
     auto event = args::text(arguments, "event");
-    if (!event)
+    if (!event) {
         return std::unexpected(event.error());
-    if (!is_valid_event_name(*event))
+    }
+    if (!is_valid_event_name(*event)) {
         return std::unexpected(base::Error(
             "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+    }
     auto handler = args::u32(arguments, "handler");
-    if (!handler)
+    if (!handler) {
         return std::unexpected(handler.error());
+    }
     EventTarget target = AnyTarget{};
     if (auto member = arguments.find("target"); member != arguments.end() && !member->is_null()) {
         auto parsed = parse_event_target(*member);
-        if (!parsed)
+        if (!parsed) {
             return std::unexpected(parsed.error());
+        }
         target = std::move(*parsed);
     }
 
@@ -167,11 +180,13 @@ base::Result<nlohmann::json> EventModule::listen(const nlohmann::json& arguments
 base::Result<nlohmann::json> EventModule::unlisten(const nlohmann::json& arguments,
                                                    const Invocation& invocation) {
     auto event = args::text(arguments, "event");
-    if (!event)
+    if (!event) {
         return std::unexpected(event.error());
+    }
     auto id = args::u32(arguments, "eventId");
-    if (!id)
+    if (!id) {
         return std::unexpected(id.error());
+    }
     bool removed = false;
     {
         std::scoped_lock lock(mutex_);
@@ -183,8 +198,9 @@ base::Result<nlohmann::json> EventModule::unlisten(const nlohmann::json& argumen
             removed = true;
         }
     }
-    if (removed)
+    if (removed) {
         evaluate_in(invocation.webview_label, unlisten_script(*event, *id));
+    }
     return nlohmann::json();
 }
 
@@ -195,12 +211,14 @@ void EventModule::deliver(std::string_view event, const nlohmann::json& payload,
     {
         std::scoped_lock lock(mutex_);
         for (const auto& [id, listener] : listeners_) {
-            if (listener.event == event && selected(listener))
+            if (listener.event == event && selected(listener)) {
                 by_webview[listener.webview_label].push_back(id);
+            }
         }
     }
-    for (const auto& [label, ids] : by_webview)
+    for (const auto& [label, ids] : by_webview) {
         evaluate_in(label, emit_script(event, payload, ids));
+    }
 }
 
 void EventModule::emit(std::string_view event, const nlohmann::json& payload) {
@@ -222,21 +240,24 @@ bool EventModule::has_window_listeners(std::string_view window_label,
                                        std::string_view event) const {
     std::scoped_lock lock(mutex_);
     for (const auto& [id, listener] : listeners_) {
-        if (listener.event != event)
+        if (listener.event != event) {
             continue;
+        }
         const bool on_window = std::visit(
             [&](const auto& target) {
                 using T = std::decay_t<decltype(target)>;
                 if constexpr (std::is_same_v<T, WindowTarget> ||
                               std::is_same_v<T, WebviewWindowTarget> ||
-                              std::is_same_v<T, AnyLabelTarget>)
+                              std::is_same_v<T, AnyLabelTarget>) {
                     return target.label == window_label;
-                else
+                } else {
                     return false;
+                }
             },
             listener.target);
-        if (on_window)
+        if (on_window) {
             return true;
+        }
     }
     return false;
 }
@@ -251,16 +272,19 @@ std::vector<Listener> EventModule::listeners() const {
     std::scoped_lock lock(mutex_);
     std::vector<Listener> all;
     all.reserve(listeners_.size());
-    for (const auto& [id, listener] : listeners_)
+    for (const auto& [id, listener] : listeners_) {
         all.push_back(listener);
+    }
     return all;
 }
 
 void EventModule::evaluate_in(std::string_view webview_label, std::string script) const {
-    if (!windows_)
+    if (!windows_) {
         return;
-    if (auto webview = windows_->find_webview(std::string(webview_label)))
+    }
+    if (auto webview = windows_->find_webview(std::string(webview_label))) {
         webview->evaluate_script(std::move(script));
+    }
 }
 
 }  // namespace fendrel::bridge

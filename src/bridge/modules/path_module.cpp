@@ -71,22 +71,26 @@ std::optional<PageScript> PathModule::page_script() const {
 
 base::Result<std::string> PathModule::resolve_directory(std::string_view directory) const {
     for (const DirectoryName& entry : kDirectories) {
-        if (entry.name != directory)
+        if (entry.name != directory) {
             continue;
+        }
         std::optional<std::string> base =
             platform_ ? platform_->known_folder(entry.folder) : std::nullopt;
-        if (!base)
+        if (!base) {
             return std::unexpected(base::Error("unknown path"));
-        if (entry.below.empty())
+        }
+        if (entry.below.empty()) {
             return std::move(*base);
+        }
         std::string below(entry.below);
         below.replace(0, kAppFolder.size(), identifier_);
         const std::array<std::string, 2> parts{std::move(*base), std::move(below)};
         return rules_.join(parts);
     }
     for (std::string_view elsewhere : kFoldersElsewhere) {
-        if (elsewhere == directory)
+        if (elsewhere == directory) {
             return std::unexpected(base::Error("unknown path"));
+        }
     }
     return std::unexpected(base::Error("unknown directory `" + std::string(directory) + "`"));
 }
@@ -98,68 +102,84 @@ HandleResult PathModule::handle(InvokeRequest request, Responder responder, cons
     };
     auto answer = [&]() -> base::Result<nlohmann::json> {
         auto arguments = args::object(request.body);
-        if (!arguments)
+        if (!arguments) {
             return bad(arguments.error());
+        }
         const nlohmann::json& object = **arguments;
         if (command == "resolve" || command == "join") {
             auto paths = args::text_list(object, "paths");
-            if (!paths)
+            if (!paths) {
                 return bad(paths.error());
-            if (command == "join")
+            }
+            if (command == "join") {
                 return nlohmann::json(rules_.join(*paths));
+            }
             bool needed = false;
             std::string result = rules_.resolve(*paths, [&] {
                 needed = true;
                 auto current = platform_ ? platform_->current_directory() : std::nullopt;
                 return current.value_or(std::string());
             });
-            if (needed && !rules_.is_absolute(result))
+            if (needed && !rules_.is_absolute(result)) {
                 return std::unexpected(base::Error("the current directory is not known"));
+            }
             return nlohmann::json(std::move(result));
         }
         if (command == "resolve_directory") {
             auto directory = args::text(object, "directory");
-            if (!directory)
+            if (!directory) {
                 return bad(directory.error());
+            }
             auto below = args::optional_text(object, "path");
-            if (!below)
+            if (!below) {
                 return bad(below.error());
+            }
             auto folder = resolve_directory(*directory);
-            if (!folder)
+            if (!folder) {
                 return std::unexpected(folder.error());
-            if (!*below)
+            }
+            if (!*below) {
                 return nlohmann::json(std::move(*folder));
+            }
             const std::array<std::string, 2> parts{std::move(*folder), std::move(**below)};
             return nlohmann::json(rules_.join(parts));
         }
         auto path = args::text(object, "path");
-        if (!path)
+        if (!path) {
             return bad(path.error());
-        if (command == "normalize")
+        }
+        if (command == "normalize") {
             return nlohmann::json(rules_.normalize(*path));
-        if (command == "dirname")
+        }
+        if (command == "dirname") {
             return nlohmann::json(rules_.dirname(*path));
-        if (command == "extname")
+        }
+        if (command == "extname") {
             return nlohmann::json(rules_.extname(*path));
-        if (command == "is_absolute")
+        }
+        if (command == "is_absolute") {
             return nlohmann::json(rules_.is_absolute(*path));
+        }
         auto suffix = args::optional_text(object, "ext");
-        if (!suffix)
+        if (!suffix) {
             return bad(suffix.error());
+        }
         return nlohmann::json(rules_.basename(*path, suffix->value_or(std::string())));
     };
 
     static constexpr std::array<std::string_view, 8> kCommands{
         "resolve_directory", "resolve", "normalize", "join",
         "dirname",           "extname", "basename",  "is_absolute"};
-    if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end())
+    if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) {
         return Declined{std::move(responder)};
+    }
 
     base::Result<nlohmann::json> result = answer();
-    if (result)
+    if (result) {
         std::move(responder)(json_answer(*result));
-    else
+    } else {
         std::move(responder).reject(result.error().message());
+    }
     return Handled{};
 }
 

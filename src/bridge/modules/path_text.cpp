@@ -22,12 +22,13 @@ std::string normalize_segments(std::string_view path, bool allow_above_root,
     char code = 0;
     const Index length = static_cast<Index>(path.size());
     for (Index i = 0; i <= length; ++i) {
-        if (i < length)
+        if (i < length) {
             code = path[static_cast<std::size_t>(i)];
-        else if (is_separator(code))
+        } else if (is_separator(code)) {
             break;
-        else
+        } else {
             code = '/';
+        }
 
         if (is_separator(code)) {
             if (last_slash == i - 1 || dots == 1) {
@@ -61,14 +62,16 @@ std::string normalize_segments(std::string_view path, bool allow_above_root,
                     }
                 }
                 if (allow_above_root) {
-                    if (!res.empty())
+                    if (!res.empty()) {
                         res += separator;
+                    }
                     res += "..";
                     last_segment_length = 2;
                 }
             } else {
-                if (!res.empty())
+                if (!res.empty()) {
                     res += separator;
+                }
                 res += slice(path, last_slash + 1, i);
                 last_segment_length = i - last_slash - 1;
             }
@@ -92,8 +95,9 @@ std::string last_name(std::string_view path, std::size_t first, std::string_view
     const Index length = static_cast<Index>(path.size());
 
     if (!suffix.empty() && suffix.size() <= path.size()) {
-        if (suffix == path)
+        if (suffix == path) {
             return {};
+        }
         Index suffix_index = static_cast<Index>(suffix.size()) - 1;
         Index first_non_slash_end = -1;
         for (Index i = length - 1; i >= lowest; --i) {
@@ -110,8 +114,9 @@ std::string last_name(std::string_view path, std::size_t first, std::string_view
                 }
                 if (suffix_index >= 0) {
                     if (code == suffix[static_cast<std::size_t>(suffix_index)]) {
-                        if (--suffix_index == -1)
+                        if (--suffix_index == -1) {
                             end = i;
+                        }
                     } else {
                         suffix_index = -1;
                         end = first_non_slash_end;
@@ -119,10 +124,11 @@ std::string last_name(std::string_view path, std::size_t first, std::string_view
                 }
             }
         }
-        if (start == end)
+        if (start == end) {
             end = first_non_slash_end;
-        else if (end == -1)
+        } else if (end == -1) {
             end = length;
+        }
         return std::string(slice(path, start, end));
     }
 
@@ -137,8 +143,9 @@ std::string last_name(std::string_view path, std::size_t first, std::string_view
             end = i + 1;
         }
     }
-    if (end == -1)
+    if (end == -1) {
         return {};
+    }
     return std::string(slice(path, start, end));
 }
 
@@ -166,17 +173,19 @@ std::string extension(std::string_view path, std::size_t first, IsSeparator is_s
             end = i + 1;
         }
         if (code == '.') {
-            if (start_dot == -1)
+            if (start_dot == -1) {
                 start_dot = i;
-            else if (pre_dot_state != 1)
+            } else if (pre_dot_state != 1) {
                 pre_dot_state = 1;
+            }
         } else if (start_dot != -1) {
             pre_dot_state = -1;
         }
     }
     if (start_dot == -1 || end == -1 || pre_dot_state == 0 ||
-        (pre_dot_state == 1 && start_dot == end - 1 && start_dot == start_part + 1))
+        (pre_dot_state == 1 && start_dot == end - 1 && start_dot == start_part + 1)) {
         return {};
+    }
     return std::string(slice(path, start_dot, end));
 }
 

@@ -13,10 +13,12 @@ bool is_separator(char c) {
 // The normalized form of `path` given whether it is absolute; "." for an empty relative path.
 std::string normalized(std::string_view path, bool absolute, bool trailing_separator) {
     std::string names = path_text::normalize_segments(path, !absolute, &is_separator, '/');
-    if (names.empty())
+    if (names.empty()) {
         return absolute ? "/" : (trailing_separator ? "./" : ".");
-    if (trailing_separator)
+    }
+    if (trailing_separator) {
         names += '/';
+    }
     return absolute ? "/" + names : names;
 }
 
@@ -27,18 +29,21 @@ bool is_absolute(std::string_view path) {
 }
 
 std::string normalize(std::string_view path) {
-    if (path.empty())
+    if (path.empty()) {
         return ".";
+    }
     return normalized(path, is_absolute(path), path.back() == '/');
 }
 
 std::string join(std::span<const std::string> parts) {
     std::string joined;
     for (const std::string& part : parts) {
-        if (part.empty())
+        if (part.empty()) {
             continue;
-        if (!joined.empty())
+        }
+        if (!joined.empty()) {
             joined += '/';
+        }
         joined += part;
     }
     return joined.empty() ? "." : normalize(joined);
@@ -49,8 +54,9 @@ std::string resolve(std::span<const std::string> parts,
     std::string resolved;
     bool absolute = false;
     for (auto part = parts.rbegin(); part != parts.rend() && !absolute; ++part) {
-        if (part->empty())
+        if (part->empty()) {
             continue;
+        }
         resolved = resolved.empty() ? *part : *part + "/" + resolved;
         absolute = is_absolute(*part);
     }
@@ -65,8 +71,9 @@ std::string resolve(std::span<const std::string> parts,
 }
 
 std::string dirname(std::string_view path) {
-    if (path.empty())
+    if (path.empty()) {
         return ".";
+    }
     const bool has_root = path.front() == '/';
     std::size_t end = 0;
     bool found = false;
@@ -82,10 +89,12 @@ std::string dirname(std::string_view path) {
             matched_slash = false;
         }
     }
-    if (!found)
+    if (!found) {
         return has_root ? "/" : ".";
-    if (has_root && end == 1)
+    }
+    if (has_root && end == 1) {
         return "//";
+    }
     return std::string(path.substr(0, end));
 }
 

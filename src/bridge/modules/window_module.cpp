@@ -46,8 +46,9 @@ const std::map<std::string_view, WindowGetter>& window_getters() {
         {"available_monitors",
          [](W& w) {
              nlohmann::json list = nlohmann::json::array();
-             for (const auto& monitor : w.available_monitors())
+             for (const auto& monitor : w.available_monitors()) {
                  list.push_back(monitor_json(monitor));
+             }
              return list;
          }},
         {"cursor_position", [](W& w) { return position_json(w.cursor_position()); }},
@@ -63,13 +64,16 @@ const std::map<std::string_view, WindowGetter>& window_getters() {
 // The label a call names, or the caller's own window or web view.
 base::Result<std::string> target_label(const InvokeBody& body, const std::string& own) {
     const auto* json = std::get_if<nlohmann::json>(&body);
-    if (!json || json->is_null() || (json->is_object() && !json->contains("label")))
+    if (!json || json->is_null() || (json->is_object() && !json->contains("label"))) {
         return own;
-    if (!json->is_object())
+    }
+    if (!json->is_object()) {
         return std::unexpected(base::Error("the arguments must be a JSON object"));
+    }
     auto label = args::optional_text(*json, "label");
-    if (!label)
+    if (!label) {
         return std::unexpected(label.error());
+    }
     return label->value_or(own);
 }
 
@@ -114,8 +118,9 @@ HandleResult WindowModule::handle(InvokeRequest request, Responder responder,
     const std::string& command = request.command;
     if (command == "get_all_windows") {
         nlohmann::json labels = nlohmann::json::array();
-        for (const auto& window : windows_->windows())
+        for (const auto& window : windows_->windows()) {
             labels.push_back(window->label());
+        }
         std::move(responder)(json_answer(labels));
         return Handled{};
     }
@@ -123,8 +128,9 @@ HandleResult WindowModule::handle(InvokeRequest request, Responder responder,
     const auto& getters = window_getters();
     const bool monitor_from_point = command == "monitor_from_point";
     auto getter = getters.find(command);
-    if (getter == getters.end() && !monitor_from_point)
+    if (getter == getters.end() && !monitor_from_point) {
         return Declined{std::move(responder)};
+    }
 
     auto label = target_label(request.body, invocation.window_label);
     if (!label) {
@@ -165,13 +171,15 @@ HandleResult WebviewModule::handle(InvokeRequest request, Responder responder,
     const std::string& command = request.command;
     if (command == "get_all_webviews") {
         nlohmann::json list = nlohmann::json::array();
-        for (const auto& webview : windows_->webviews())
+        for (const auto& webview : windows_->webviews()) {
             list.push_back({{"label", webview->label()}, {"windowLabel", webview->window_label()}});
+        }
         std::move(responder)(json_answer(list));
         return Handled{};
     }
-    if (command != "webview_position" && command != "webview_size")
+    if (command != "webview_position" && command != "webview_size") {
         return Declined{std::move(responder)};
+    }
 
     auto label = target_label(request.body, invocation.webview_label);
     if (!label) {

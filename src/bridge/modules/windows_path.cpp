@@ -33,8 +33,9 @@ std::string_view slice(std::string_view text, Index from, Index to) {
 std::string lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     return out;
 }
@@ -54,8 +55,9 @@ struct Root {
 Root parse_root(std::string_view path) {
     Root root;
     const Index length = static_cast<Index>(path.size());
-    if (length == 0)
+    if (length == 0) {
         return root;
+    }
     const char first = path[0];
     if (length == 1) {
         if (is_separator(first)) {
@@ -67,22 +69,26 @@ Root parse_root(std::string_view path) {
     if (is_separator(first)) {
         root.absolute = true;
         root.end = 1;
-        if (!is_separator(path[1]))
+        if (!is_separator(path[1])) {
             return root;
+        }
         // A UNC root: two separators, a server, separators, a share.
         Index j = 2;
         Index last = j;
-        while (j < length && !is_separator(at(path, j)))
+        while (j < length && !is_separator(at(path, j))) {
             ++j;
+        }
         if (j < length && j != last) {
             const std::string_view server = slice(path, last, j);
             last = j;
-            while (j < length && is_separator(at(path, j)))
+            while (j < length && is_separator(at(path, j))) {
                 ++j;
+            }
             if (j < length && j != last) {
                 last = j;
-                while (j < length && !is_separator(at(path, j)))
+                while (j < length && !is_separator(at(path, j))) {
                     ++j;
+                }
                 if (j == length || j != last) {
                     root.device =
                         "\\\\" + std::string(server) + "\\" + std::string(slice(path, last, j));
@@ -107,33 +113,41 @@ Root parse_root(std::string_view path) {
 }  // namespace
 
 bool is_absolute(std::string_view path) {
-    if (path.empty())
+    if (path.empty()) {
         return false;
-    if (is_separator(path[0]))
+    }
+    if (is_separator(path[0])) {
         return true;
+    }
     return path.size() > 2 && is_drive_letter(path[0]) && path[1] == ':' && is_separator(path[2]);
 }
 
 std::string normalize(std::string_view path) {
     const Index length = static_cast<Index>(path.size());
-    if (length == 0)
+    if (length == 0) {
         return ".";
-    if (length == 1)
+    }
+    if (length == 1) {
         return path[0] == '/' ? "\\" : std::string(path);
+    }
 
     const Root root = parse_root(path);
-    if (root.whole_path_is_share)
+    if (root.whole_path_is_share) {
         return root.device + "\\";
+    }
     std::string tail =
         root.end < length
             ? normalize_string(path.substr(static_cast<std::size_t>(root.end)), !root.absolute)
             : std::string();
-    if (tail.empty() && !root.absolute)
+    if (tail.empty() && !root.absolute) {
         tail = ".";
-    if (!tail.empty() && is_separator(path.back()))
+    }
+    if (!tail.empty() && is_separator(path.back())) {
         tail += '\\';
-    if (root.device.empty())
+    }
+    if (root.device.empty()) {
         return root.absolute ? "\\" + tail : tail;
+    }
     return root.absolute ? root.device + "\\" + tail : root.device + tail;
 }
 
@@ -141,8 +155,9 @@ std::string join(std::span<const std::string> parts) {
     std::optional<std::string> joined;
     std::string_view first_part;
     for (const std::string& part : parts) {
-        if (part.empty())
+        if (part.empty()) {
             continue;
+        }
         if (!joined) {
             joined = part;
             first_part = part;
@@ -151,8 +166,9 @@ std::string join(std::span<const std::string> parts) {
             *joined += part;
         }
     }
-    if (!joined)
+    if (!joined) {
         return ".";
+    }
 
     // A joined path must not turn into a UNC path by accident ("\\" + "server"), unless the first
     // part was one already.
@@ -163,18 +179,21 @@ std::string join(std::span<const std::string> parts) {
         if (first_part.size() > 1 && is_separator(first_part[1])) {
             ++slash_count;
             if (first_part.size() > 2) {
-                if (is_separator(first_part[2]))
+                if (is_separator(first_part[2])) {
                     ++slash_count;
-                else
+                } else {
                     needs_replace = false;
+                }
             }
         }
     }
     if (needs_replace) {
-        while (slash_count < joined->size() && is_separator((*joined)[slash_count]))
+        while (slash_count < joined->size() && is_separator((*joined)[slash_count])) {
             ++slash_count;
-        if (slash_count >= 2)
+        }
+        if (slash_count >= 2) {
             joined = "\\" + joined->substr(slash_count);
+        }
     }
     return normalize(*joined);
 }
@@ -189,8 +208,9 @@ std::string resolve(std::span<const std::string> parts,
         std::string path;
         if (i >= 0) {
             path = parts[static_cast<std::size_t>(i)];
-            if (path.empty())
+            if (path.empty()) {
                 continue;
+            }
         } else if (resolved_device.empty()) {
             path = current_directory();
         } else {
@@ -198,53 +218,62 @@ std::string resolve(std::span<const std::string> parts,
             // drive's root.
             path = current_directory();
             if (lower(path.substr(0, 2)) != lower(resolved_device) || path.size() < 3 ||
-                path[2] != '\\')
+                path[2] != '\\') {
                 path = resolved_device + "\\";
+            }
         }
 
         const Root root = parse_root(path);
         if (!root.device.empty()) {
             if (!resolved_device.empty()) {
-                if (lower(root.device) != lower(resolved_device))
+                if (lower(root.device) != lower(resolved_device)) {
                     continue;
+                }
             } else {
                 resolved_device = root.device;
             }
         }
         if (resolved_absolute) {
-            if (!resolved_device.empty())
+            if (!resolved_device.empty()) {
                 break;
+            }
         } else {
             resolved_tail = path.substr(static_cast<std::size_t>(root.end)) + "\\" + resolved_tail;
             resolved_absolute = root.absolute;
-            if (root.absolute && !resolved_device.empty())
+            if (root.absolute && !resolved_device.empty()) {
                 break;
+            }
         }
     }
 
     resolved_tail = normalize_string(resolved_tail, !resolved_absolute);
-    if (resolved_absolute)
+    if (resolved_absolute) {
         return resolved_device + "\\" + resolved_tail;
+    }
     std::string result = resolved_device + resolved_tail;
     return result.empty() ? "." : result;
 }
 
 std::string dirname(std::string_view path) {
     const Index length = static_cast<Index>(path.size());
-    if (length == 0)
+    if (length == 0) {
         return ".";
-    if (length == 1)
+    }
+    if (length == 1) {
         return is_separator(path[0]) ? std::string(path) : ".";
+    }
 
     Index root_end = -1;
     Index offset = 0;
     if (is_separator(path[0])) {
         root_end = offset = 1;
         const Root root = parse_root(path);
-        if (root.whole_path_is_share)
+        if (root.whole_path_is_share) {
             return std::string(path);
-        if (!root.device.empty())
+        }
+        if (!root.device.empty()) {
             root_end = offset = root.end + 1;
+        }
     } else if (is_drive_letter(path[0]) && path[1] == ':') {
         root_end = length > 2 && is_separator(path[2]) ? 3 : 2;
         offset = root_end;
@@ -263,8 +292,9 @@ std::string dirname(std::string_view path) {
         }
     }
     if (end == -1) {
-        if (root_end == -1)
+        if (root_end == -1) {
             return ".";
+        }
         end = root_end;
     }
     return std::string(path.substr(0, static_cast<std::size_t>(end)));

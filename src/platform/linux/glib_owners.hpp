@@ -20,14 +20,16 @@ class GObjectRef {
     static GObjectRef adopt(T* object) { return GObjectRef(object); }
     // Adds a reference of its own (for "transfer none" results and floating widgets).
     static GObjectRef retain(T* object) {
-        if (object != nullptr)
+        if (object != nullptr) {
             g_object_ref_sink(G_OBJECT(object));
+        }
         return GObjectRef(object);
     }
 
     GObjectRef(const GObjectRef& other) : object_(other.object_) {
-        if (object_ != nullptr)
+        if (object_ != nullptr) {
             g_object_ref(G_OBJECT(object_));
+        }
     }
     GObjectRef(GObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     GObjectRef& operator=(GObjectRef other) noexcept {
@@ -37,8 +39,9 @@ class GObjectRef {
     ~GObjectRef() { reset(); }
 
     void reset() {
-        if (T* old = std::exchange(object_, nullptr))
+        if (T* old = std::exchange(object_, nullptr)) {
             g_object_unref(G_OBJECT(old));
+        }
     }
     T* get() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
@@ -76,8 +79,9 @@ class OwnedError {
     OwnedError(const OwnedError&) = delete;
     OwnedError& operator=(const OwnedError&) = delete;
     ~OwnedError() {
-        if (error_ != nullptr)
+        if (error_ != nullptr) {
             g_error_free(error_);
+        }
     }
     // For the call's GError** argument; the error it may hold already is freed first.
     GError** out() {
@@ -117,11 +121,13 @@ class SignalConnection {
     }
 
     void disconnect() {
-        if (id_ == 0)
+        if (id_ == 0) {
             return;
+        }
         if (auto* instance = static_cast<GObject*>(g_weak_ref_get(&instance_))) {
-            if (g_signal_handler_is_connected(instance, id_))
+            if (g_signal_handler_is_connected(instance, id_)) {
                 g_signal_handler_disconnect(instance, id_);
+            }
             g_object_unref(instance);
         }
         id_ = 0;
@@ -134,8 +140,9 @@ class SignalConnection {
         id_ = std::exchange(other.id_, 0);
         auto* instance = static_cast<GObject*>(g_weak_ref_get(&other.instance_));
         g_weak_ref_set(&instance_, instance);
-        if (instance != nullptr)
+        if (instance != nullptr) {
             g_object_unref(instance);
+        }
         g_weak_ref_set(&other.instance_, nullptr);
     }
 
@@ -177,8 +184,9 @@ class DbusSubscription {
 
   private:
     void end() {
-        if (id_ != 0 && bus_)
+        if (id_ != 0 && bus_) {
             g_dbus_connection_signal_unsubscribe(bus_.get(), id_);
+        }
         id_ = 0;
     }
     GObjectRef<GDBusConnection> bus_;

@@ -46,8 +46,9 @@ thread_local std::uintptr_t guard_reach = 0;
 
 void measure_stack() {
     pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
         return;
+    }
     void* base = nullptr;
     std::size_t size = 0;
     std::size_t guard = 0;
@@ -67,8 +68,9 @@ void install_signal_stack() {
 void write_all(const char* text, std::size_t length) {
     while (length > 0) {
         const ssize_t written = write(STDERR_FILENO, text, length);
-        if (written <= 0)
+        if (written <= 0) {
             return;
+        }
         text += written;
         length -= static_cast<std::size_t>(written);
     }
@@ -100,8 +102,9 @@ struct ThreadStart {
 void* thread_entry(void* parameter) {
     const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
     install_signal_stack();
-    if (!start->name.empty())
+    if (!start->name.empty()) {
         name_current_thread(start->name);
+    }
     start->work();
     return nullptr;
 }
@@ -118,8 +121,9 @@ struct Thread::Handle {
     // Detached unless joined: a thread not waited for goes on by itself.
     bool joined = false;
     ~Handle() {
-        if (!joined)
+        if (!joined) {
             pthread_detach(thread);
+        }
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -129,8 +133,9 @@ void name_current_thread(std::string_view name) {
     thread_report::keep_name(name);
     // The main thread's name is the process's own in ps, top, pgrep and system monitors: it
     // stays the program's, and the name given is kept for reports only.
-    if (gettid() == getpid())
+    if (gettid() == getpid()) {
         return;
+    }
     // The system keeps at most 15 bytes.
     std::array<char, 16> short_name{};
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 15), short_name.begin());
@@ -156,20 +161,23 @@ void exit_process(int code) {
 base::Result<Thread> Thread::start(std::size_t stack_size, std::string name,
                                    std::function<void()> work) {
     pthread_attr_t attributes;
-    if (const int failed = pthread_attr_init(&attributes); failed != 0)
+    if (const int failed = pthread_attr_init(&attributes); failed != 0) {
         return std::unexpected(system_error(failed));
+    }
     struct AttributesOwner {
         pthread_attr_t* attributes;
         ~AttributesOwner() { pthread_attr_destroy(attributes); }
     } const attributes_owner{&attributes};
-    if (const int failed = pthread_attr_setstacksize(&attributes, stack_size); failed != 0)
+    if (const int failed = pthread_attr_setstacksize(&attributes, stack_size); failed != 0) {
         return std::unexpected(system_error(failed));
+    }
 
     auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(name), std::move(work)});
     pthread_t thread{};
     if (const int failed = pthread_create(&thread, &attributes, &thread_entry, start.get());
-        failed != 0)
+        failed != 0) {
         return std::unexpected(system_error(failed));
+    }
     start.release();  // the thread owns it now
     return Thread(HandleOwner(std::make_unique<Handle>(thread).release()));
 }

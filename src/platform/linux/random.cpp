@@ -13,8 +13,9 @@ base::Result<void> fill_random(std::span<std::uint8_t> buffer) {
         // getrandom may return fewer bytes than asked for large requests or on a signal.
         const ssize_t got = getrandom(buffer.data() + filled, buffer.size() - filled, 0);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             const int code = errno;
             return std::unexpected(
                 base::Error("getrandom failed with errno " + std::to_string(code), code));

@@ -28,8 +28,9 @@ void reserve_overflow_report_stack() {
 }
 
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {
-    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
+    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
         return EXCEPTION_CONTINUE_SEARCH;
+    }
     // No allocation and no formatting library here: the stack is nearly gone.
     std::array<char, 128> line{};
     const std::size_t length = thread_report::overflow_line(line);
@@ -48,8 +49,9 @@ struct ThreadStart {
 DWORD WINAPI thread_entry(void* parameter) {
     const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
     reserve_overflow_report_stack();
-    if (!start->name.empty())
+    if (!start->name.empty()) {
         name_current_thread(start->name);
+    }
     start->work();
     return 0;
 }
@@ -64,8 +66,9 @@ void name_current_thread(std::string_view name) {
     thread_report::keep_name(name);
     // Older systems have no thread descriptions; the kept name still serves the reports.
     if (auto* describe =
-            win32::find_function<SetThreadDescriptionFn>(L"kernel32.dll", "SetThreadDescription"))
+            win32::find_function<SetThreadDescriptionFn>(L"kernel32.dll", "SetThreadDescription")) {
         describe(GetCurrentThread(), win32::to_wide(name).c_str());
+    }
 }
 
 void report_stack_overflows() {

@@ -65,10 +65,12 @@ base::Result<void> fill_with_bcrypt(std::span<std::uint8_t> buffer, DWORD prng_e
 base::Result<void> fill_random(std::span<std::uint8_t> buffer) {
     // Looked up once, on first use, and kept for the life of the process.
     static const ProcessPrng process_prng = find_process_prng();
-    if (buffer.empty())
+    if (buffer.empty()) {
         return {};
-    if (process_prng.call == nullptr)
+    }
+    if (process_prng.call == nullptr) {
         return fill_with_bcrypt(buffer, process_prng.error);
+    }
     if (!process_prng.call(buffer.data(), buffer.size())) {
         return std::unexpected(base::Error("ProcessPrng failed"));
     }

@@ -26,10 +26,12 @@ constexpr std::string_view kThemeName = "gtk-theme-name";
 // The portal wraps the value in one or two variants, depending on the call.
 std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
     OwnedVariant inner(g_variant_ref(value));
-    while (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT))
+    while (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT)) {
         inner.reset(g_variant_get_variant(inner.get()));
-    if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32))
+    }
+    if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) {
         return g_variant_get_uint32(inner.get());
+    }
     return std::nullopt;
 }
 
@@ -62,8 +64,9 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
 
 DesktopThemeWatch::~DesktopThemeWatch() {
     // An answer still to come then finds its read cancelled and leaves this watch alone.
-    if (portal_read_)
+    if (portal_read_) {
         g_cancellable_cancel(portal_read_.get());
+    }
 }
 
 void DesktopThemeWatch::read_portal() {
@@ -79,21 +82,24 @@ void DesktopThemeWatch::on_portal_read(GObject* bus, GAsyncResult* result, gpoin
     const OwnedVariant reply(
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, failed.out()));
     // Cancelled: the watch is gone (a cancelled read never reports an answer).
-    if (!reply && g_error_matches(failed.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    if (!reply && g_error_matches(failed.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         return;
+    }
     auto* watch = static_cast<DesktopThemeWatch*>(self);
     // A desktop without the portal (or without its setting) answers with an error: the toolkit's
     // settings decide then. A change signalled meanwhile is newer than this answer.
-    if (!reply || watch->portal_signalled_)
+    if (!reply || watch->portal_signalled_) {
         return;
+    }
     const OwnedVariant value(g_variant_get_child_value(reply.get(), 0));
     watch->color_scheme_ = color_scheme_of(value.get());
     watch->update();
 }
 
 void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
-    if (settings_ == nullptr)
+    if (settings_ == nullptr) {
         return;
+    }
     if (which != ToolkitSetting::theme_name) {
         gboolean prefers_dark = FALSE;
         g_object_get(settings_, kPreferDark, &prefers_dark, nullptr);
@@ -108,8 +114,9 @@ void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
 
 void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const char*, const char*,
                                          const char*, GVariant* parameters, gpointer self) {
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) {
         return;
+    }
     const char* space = nullptr;
     const char* key = nullptr;
     GVariant* value = nullptr;
@@ -125,8 +132,9 @@ void DesktopThemeWatch::on_portal_signal(GDBusConnection*, const char*, const ch
 
 void DesktopThemeWatch::on_toolkit_setting(GObject*, GParamSpec* property, gpointer self) {
     auto* watch = static_cast<DesktopThemeWatch*>(self);
-    if (watch->writing_)
+    if (watch->writing_) {
         return;
+    }
     // Only the setting that changed is read again: the dark preference holds this watch's own
     // write once it has made one, which says nothing of the desktop when its theme changes.
     watch->read_toolkit_preference(std::string_view(g_param_spec_get_name(property)) == kThemeName
@@ -152,8 +160,9 @@ void DesktopThemeWatch::update() {
     }
     if (chosen != current_) {
         current_ = chosen;
-        if (changed_)
+        if (changed_) {
             changed_(chosen);
+        }
     }
 }
 

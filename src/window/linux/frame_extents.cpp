@@ -27,8 +27,9 @@ bool read_extents(Display* display, ::Window window, Atom property, FrameExtents
         extents = {static_cast<int>(values[0]), static_cast<int>(values[1]),
                    static_cast<int>(values[2]), static_cast<int>(values[3])};
     }
-    if (data != nullptr)
+    if (data != nullptr) {
         XFree(data);
+    }
     return found;
 }
 
@@ -41,12 +42,14 @@ bool window_manager_takes_positions(GtkWidget* widget) {
 FrameExtents frame_extents_before_mapping(GtkWindow* window) {
     FrameExtents extents;
     GdkDisplay* gdk_display = gtk_widget_get_display(GTK_WIDGET(window));
-    if (!GDK_IS_X11_DISPLAY(gdk_display) || !gtk_window_get_decorated(window))
+    if (!GDK_IS_X11_DISPLAY(gdk_display) || !gtk_window_get_decorated(window)) {
         return extents;
+    }
     gtk_widget_realize(GTK_WIDGET(window));
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-    if (gdk_window == nullptr)
+    if (gdk_window == nullptr) {
         return extents;
+    }
 
     Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
     const ::Window xid = GDK_WINDOW_XID(gdk_window);
@@ -63,8 +66,9 @@ FrameExtents frame_extents_before_mapping(GtkWindow* window) {
     XFlush(display);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         XSync(display, False);
-        if (read_extents(display, xid, property, extents))
+        if (read_extents(display, xid, property, extents)) {
             return extents;
+        }
         g_usleep(kPauseMicroseconds);
     }
     return {};

@@ -19,10 +19,12 @@ std::uint32_t physical_length(int logical, int scale) {
 }
 
 GdkMonitor* primary_or_first(GdkDisplay* display) {
-    if (display == nullptr)
+    if (display == nullptr) {
         return nullptr;
-    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display))
+    }
+    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) {
         return primary;
+    }
     return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
 }
 
@@ -43,25 +45,29 @@ Monitor monitor_record(GdkMonitor* monitor) {
     record.bounds = physical_rect(geometry, scale);
     record.work_area = physical_rect(work, scale);
     record.scale_factor = scale;
-    if (const char* model = gdk_monitor_get_model(monitor))
+    if (const char* model = gdk_monitor_get_model(monitor)) {
         record.name = model;
+    }
     return record;
 }
 
 base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& config,
                                                                  WindowServices services) {
-    if (gdk_display_get_default() == nullptr)
+    if (gdk_display_get_default() == nullptr) {
         return std::unexpected(base::Error("no display to open the window on"));
+    }
     auto window = std::make_shared<NativeWindow>(Private{}, config, std::move(services));
     window->connect_signals();
-    if (config.maximized)
+    if (config.maximized) {
         gtk_window_maximize(window->window_);
+    }
     return window;
 }
 
 void NativeWindow::show_as_configured() {
-    if (config_.visible && !destroyed_)
+    if (config_.visible && !destroyed_) {
         gtk_widget_show(GTK_WIDGET(window_));
+    }
 }
 
 NativeWindow::NativeWindow(Private, const WindowConfig& config, WindowServices services)
@@ -77,13 +83,15 @@ NativeWindow::NativeWindow(Private, const WindowConfig& config, WindowServices s
     gtk_window_set_deletable(window_, config.closable ? TRUE : FALSE);
     if (!services.icons.empty()) {
         GList* list = nullptr;
-        for (const auto& icon : services.icons)
+        for (const auto& icon : services.icons) {
             list = g_list_append(list, icon.get());
+        }
         gtk_window_set_icon_list(window_, list);
         g_list_free(list);
     }
-    if (services.application != nullptr)
+    if (services.application != nullptr) {
         gtk_window_set_application(window_, services.application);
+    }
     place(config);
 }
 
@@ -137,9 +145,10 @@ void NativeWindow::place(const WindowConfig& config) {
     // The frame's top-left, so that the framed window (less its bottom border) is centred; the
     // window manager keeps it as the restored place of the maximised window. Elsewhere the
     // compositor chooses the place.
-    if (placement.position && window_manager_takes_positions(GTK_WIDGET(window_)))
+    if (placement.position && window_manager_takes_positions(GTK_WIDGET(window_))) {
         gtk_window_move(window_, static_cast<int>(std::lround(placement.position->x)),
                         static_cast<int>(std::lround(placement.position->y)));
+    }
 }
 
 void NativeWindow::connect_signals() {
@@ -157,29 +166,34 @@ void NativeWindow::connect_signals() {
 base::Result<void> NativeWindow::create_webview(WebviewFactory& factory) {
     auto created = factory.create(
         WebviewRequest{.config = config_, .host = std::weak_ptr<WebviewHost>(shared_from_this())});
-    if (!created)
+    if (!created) {
         return std::unexpected(created.error());
+    }
     webview_ = std::move(*created);
     return {};
 }
 
 void NativeWindow::apply_theme(Theme theme) {
-    if (theme == theme_)
+    if (theme == theme_) {
         return;
+    }
     theme_ = theme;
     report(ThemeChanged{theme});
-    if (webview_)
+    if (webview_) {
         webview_->on_theme_changed(theme);
+    }
 }
 
 void NativeWindow::present() {
-    if (!destroyed_)
+    if (!destroyed_) {
         gtk_window_present(window_);
+    }
 }
 
 void NativeWindow::destroy() {
-    if (!destroyed_)
+    if (!destroyed_) {
         gtk_widget_destroy(GTK_WIDGET(window_));
+    }
 }
 
 std::string NativeWindow::title() const {
@@ -193,8 +207,9 @@ double NativeWindow::scale_factor() const {
 
 PhysicalPosition NativeWindow::inner_position() const {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (gdk == nullptr)
+    if (gdk == nullptr) {
         return {};
+    }
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gdk, &x, &y);
@@ -204,8 +219,9 @@ PhysicalPosition NativeWindow::inner_position() const {
 
 PhysicalPosition NativeWindow::outer_position() const {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (gdk == nullptr)
+    if (gdk == nullptr) {
         return {};
+    }
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gdk, &frame);
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
@@ -227,8 +243,9 @@ PhysicalSize NativeWindow::inner_size() const {
 
 PhysicalSize NativeWindow::outer_size() const {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (gdk == nullptr)
+    if (gdk == nullptr) {
         return inner_size();
+    }
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gdk, &frame);
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
@@ -272,15 +289,17 @@ std::optional<Monitor> NativeWindow::current_monitor() const {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     GdkMonitor* monitor = gdk != nullptr ? gdk_display_get_monitor_at_window(display, gdk)
                                          : primary_or_first(display);
-    if (monitor == nullptr)
+    if (monitor == nullptr) {
         return std::nullopt;
+    }
     return monitor_record(monitor);
 }
 
 std::optional<Monitor> NativeWindow::primary_monitor() const {
     GdkMonitor* monitor = primary_or_first(gtk_widget_get_display(GTK_WIDGET(window_)));
-    if (monitor == nullptr)
+    if (monitor == nullptr) {
         return std::nullopt;
+    }
     return monitor_record(monitor);
 }
 
@@ -293,8 +312,9 @@ std::optional<Monitor> NativeWindow::monitor_from_point(double x, double y) cons
         const auto& bounds = record.bounds;
         if (x >= bounds.position.x && y >= bounds.position.y &&
             x < bounds.position.x + static_cast<double>(bounds.size.width) &&
-            y < bounds.position.y + static_cast<double>(bounds.size.height))
+            y < bounds.position.y + static_cast<double>(bounds.size.height)) {
             return record;
+        }
     }
     return std::nullopt;
 }
@@ -303,8 +323,9 @@ std::vector<Monitor> NativeWindow::available_monitors() const {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     std::vector<Monitor> list;
     const int monitors = gdk_display_get_n_monitors(display);
-    for (int i = 0; i < monitors; ++i)
+    for (int i = 0; i < monitors; ++i) {
         list.push_back(monitor_record(gdk_display_get_monitor(display, i)));
+    }
     return list;
 }
 
@@ -312,8 +333,9 @@ PhysicalPosition NativeWindow::cursor_position() const {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr)
+    if (pointer == nullptr) {
         return {};
+    }
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
@@ -322,22 +344,25 @@ PhysicalPosition NativeWindow::cursor_position() const {
 }
 
 void NativeWindow::toggle_maximize() {
-    if (is_maximized())
+    if (is_maximized()) {
         gtk_window_unmaximize(window_);
-    else
+    } else {
         gtk_window_maximize(window_);
+    }
 }
 
 void NativeWindow::set_fullscreen(bool fullscreen) {
-    if (fullscreen)
+    if (fullscreen) {
         gtk_window_fullscreen(window_);
-    else
+    } else {
         gtk_window_unfullscreen(window_);
+    }
 }
 
 void NativeWindow::report(const WindowEvent& event) {
-    if (events_ != nullptr)
+    if (events_ != nullptr) {
         events_->on_window_event(label_, event);
+    }
 }
 
 gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -345,8 +370,9 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     const std::shared_ptr<NativeWindow> keep = window->shared_from_this();
     const bool go_ahead = window->events_ == nullptr ||
                           window->events_->on_window_event(window->label_, CloseRequested{});
-    if (go_ahead)
+    if (go_ahead) {
         window->destroy();
+    }
     return TRUE;  // the toolkit never destroys the window by itself
 }
 
@@ -394,8 +420,9 @@ gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer
 void NativeWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
     auto* window = static_cast<NativeWindow*>(self);
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->window_));
-    if (scale == window->last_scale_)
+    if (scale == window->last_scale_) {
         return;
+    }
     window->last_scale_ = scale;
     window->report(ScaleFactorChanged{static_cast<double>(scale), window->inner_size()});
 }

@@ -22,8 +22,9 @@ void refuse_unanswered(gpointer answer) {
 void on_response(GtkDialog* dialog, gint response, gpointer) {
     const std::unique_ptr<Answer> answer(
         static_cast<Answer*>(g_object_steal_data(G_OBJECT(dialog), kAnswerKey)));
-    if (answer)
+    if (answer) {
         (*answer)(response == GTK_RESPONSE_ACCEPT);
+    }
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 

@@ -26,8 +26,9 @@ class InstanceLockTest : public ::testing::Test {
     // Whether another process can take the lock now: what a second start of the program sees.
     bool another_process_can_lock() const {
         const pid_t child = fork();
-        if (child == 0)
+        if (child == 0) {
             _exit(InstanceLock::acquire(folder_) ? 0 : 1);
+        }
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -51,9 +51,10 @@ TEST_F(KnownFoldersTest, TheFreeDesktopFoldersOfTheUser) {
         {K::downloads, home_ / "Fetched"},
         {K::documents, home_ / "Papers"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(folders.known_folder(c.folder), c.expected.string())
             << static_cast<int>(c.folder);
+    }
     // A user folder the user never named is unknown, not made up.
     EXPECT_EQ(folders.known_folder(K::music), std::nullopt);
     // The program's own folder, and the working directory.

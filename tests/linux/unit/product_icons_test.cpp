@@ -20,8 +20,9 @@ std::vector<std::uint32_t> sizes_in_icon_file() {
     auto images = split_icon_directory(bytes);
     EXPECT_TRUE(images) << images.error().message();
     std::vector<std::uint32_t> sizes;
-    for (const IconImage& image : images.value_or(std::vector<IconImage>{}))
+    for (const IconImage& image : images.value_or(std::vector<IconImage>{})) {
         sizes.push_back(image.width);
+    }
     std::ranges::sort(sizes);
     return sizes;
 }
@@ -55,10 +56,11 @@ TEST(ProductIcons, TheDefaultWindowIconIsThe32PixelImageAsRgba) {
     ASSERT_TRUE(gdk_pixbuf_get_has_alpha(found->get()));
     const int stride = gdk_pixbuf_get_rowstride(found->get());
     const guint8* pixels = gdk_pixbuf_read_pixels(found->get());
-    for (int row = 0; row < 32; ++row)
+    for (int row = 0; row < 32; ++row) {
         EXPECT_TRUE(std::equal(pixels + row * stride, pixels + row * stride + 32 * 4,
                                image->rgba.begin() + row * 32 * 4))
             << "row " << row;
+    }
     const bool some_transparent = std::ranges::any_of(
         std::views::iota(0, 32 * 32), [&](int i) { return image->rgba[i * 4 + 3] < 255; });
     EXPECT_TRUE(some_transparent);

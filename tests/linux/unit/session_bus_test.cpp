@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 // dbus-launch: a stand-in of that command in the search path records whether it ran.
 // Whether a process that is not our child has ended: gone, or left unreaped by its new parent.
 bool ended(pid_t pid) {
-    if (kill(pid, 0) != 0)
+    if (kill(pid, 0) != 0) {
         return true;
+    }
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
@@ -74,8 +75,9 @@ TEST_F(SessionBusTest, TheRuntimeFoldersSocketIsTheUsersBus) {
     // The daemon removes its socket as it ends: the folder goes only once it has ended.
     const pid_t daemon_pid = std::atoi(pid);
     kill(daemon_pid, SIGTERM);
-    for (int waited = 0; waited < 1000 && !ended(daemon_pid); ++waited)
+    for (int waited = 0; waited < 1000 && !ended(daemon_pid); ++waited) {
         usleep(10'000);
+    }
     EXPECT_TRUE(ended(daemon_pid));
 }
 

@@ -28,8 +28,9 @@ TEST(IconDirectory, EverySizeOfTheProductIconBecomesAOneImageFile) {
     for (const IconImage& image : *images) {
         sizes.push_back(image.width);
         EXPECT_EQ(image.width, image.height);
-        if (image.format == IconImageFormat::png)
+        if (image.format == IconImageFormat::png) {
             continue;
+        }
         const base::Bytes& one = image.data;
         ASSERT_GE(one.size(), 22u);
         EXPECT_EQ(one[4], 1) << "one entry";
@@ -43,8 +44,9 @@ TEST(IconDirectory, EverySizeOfTheProductIconBecomesAOneImageFile) {
     const IconImage& large = images->back();
     ASSERT_EQ(large.format, IconImageFormat::png);
     EXPECT_EQ(std::string(large.data.begin(), large.data.begin() + 4), "\x89PNG");
-    for (const IconImage& image : *images)
+    for (const IconImage& image : *images) {
         EXPECT_EQ(image.format == IconImageFormat::png, image.width == 256) << image.width;
+    }
 }
 
 TEST(IconDirectory, MalformedFilesAreRefused) {
@@ -56,8 +58,9 @@ TEST(IconDirectory, MalformedFilesAreRefused) {
     base::Bytes huge = icon;
     huge[6 + 8 + 3] = 0xff;  // the first image claims more bytes than there are
     const base::Bytes cases[] = {{}, {0, 0, 1}, cut, cursor, huge};
-    for (const base::Bytes& bytes : cases)
+    for (const base::Bytes& bytes : cases) {
         EXPECT_FALSE(split_icon_directory(bytes)) << bytes.size();
+    }
 }
 
 }  // namespace

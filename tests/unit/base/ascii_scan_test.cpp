@@ -28,8 +28,9 @@ TEST(PrintableAsciiScan, FindsEveryRefusedByteInEveryPosition) {
 
 TEST(PrintableAsciiScan, AcceptsTheWholePrintableRangeAndOnlyRefusesWhatItIsTold) {
     std::string every;
-    for (int byte = 0x20; byte <= 0x7E; ++byte)
+    for (int byte = 0x20; byte <= 0x7E; ++byte) {
         every += static_cast<char>(byte);
+    }
     EXPECT_TRUE(is_printable_ascii_without(every, '\x01', '\x01'));
     EXPECT_FALSE(is_printable_ascii_without(every, '"', '\x01'));
     EXPECT_FALSE(is_printable_ascii_without(every, '\x01', '~'));

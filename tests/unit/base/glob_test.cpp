@@ -48,8 +48,9 @@ TEST(Glob, Wildcards) {
         {"?*?", {"ab", "abc"}, {"a"}},
         {"a*a*a*a*b", {"aaaab", "aaaaaaaab"}, {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}},
     };
-    for (const GlobCase& c : cases)
+    for (const GlobCase& c : cases) {
         check(c);
+    }
 }
 
 TEST(Glob, BracketClasses) {
@@ -69,8 +70,9 @@ TEST(Glob, BracketClasses) {
         {"[a\\-z]", {"a", "-", "z"}, {"b", "y"}},
         {"[\xC3\xA9\xC3\xA8]", {"\xC3\xA9", "\xC3\xA8"}, {"e", "\xC3"}},
     };
-    for (const GlobCase& c : cases)
+    for (const GlobCase& c : cases) {
         check(c);
+    }
 }
 
 TEST(Glob, BackslashEscapes) {
@@ -79,8 +81,9 @@ TEST(Glob, BackslashEscapes) {
         {"\\[abc]", {"[abc]"}, {"a"}},        {"\\\\", {"\\"}, {"\\\\", ""}},
         {"\\m\\a\\i\\n", {"main"}, {"Main"}},
     };
-    for (const GlobCase& c : cases)
+    for (const GlobCase& c : cases) {
         check(c);
+    }
 }
 
 TEST(Glob, RefusesMalformedPatterns) {

@@ -10,8 +10,9 @@ namespace {
 
 std::vector<std::string> listing(const HeaderMap& headers) {
     std::vector<std::string> lines;
-    for (const HeaderEntry& entry : headers)
+    for (const HeaderEntry& entry : headers) {
         lines.push_back(entry.name + ": " + entry.value);
+    }
     return lines;
 }
 

@@ -15,8 +15,9 @@ namespace {
 void run_conformance_file(const std::string& name) {
     const std::string path = std::string(FENDREL_CONFORMANCE_DIR) + "/" + name;
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         GTEST_SKIP() << "conformance data absent: " << path;
+    }
     std::stringstream text;
     text << file.rdbuf();
     const nlohmann::json cases = nlohmann::json::parse(text.str());
@@ -24,8 +25,9 @@ void run_conformance_file(const std::string& name) {
 
     int checked = 0;
     for (const nlohmann::json& entry : cases) {
-        if (entry.is_string())
+        if (entry.is_string()) {
             continue;  // a section heading
+        }
         const std::string input = entry.at("input").get<std::string>();
         const nlohmann::json& output = entry.at("output");
         const std::optional<MediaType> parsed = MediaType::parse(input);
@@ -55,14 +57,16 @@ TEST(MediaTypeConformance, GeneratedMimeTypes) {
 TEST(MediaTypeConformance, GeneratedMimeTypesAsHeaderBytes) {
     const std::string path = std::string(FENDREL_CONFORMANCE_DIR) + "/generated-mime-types.json";
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         GTEST_SKIP() << "conformance data absent: " << path;
+    }
     std::stringstream text;
     text << file.rdbuf();
     const nlohmann::json cases = nlohmann::json::parse(text.str());
     for (const nlohmann::json& entry : cases) {
-        if (entry.is_string())
+        if (entry.is_string()) {
             continue;
+        }
         const std::string input = entry.at("input").get<std::string>();
         // Latin-1 bytes of the UTF-8 input; skip it when a code point does not fit in a byte.
         std::string bytes;
@@ -78,8 +82,9 @@ TEST(MediaTypeConformance, GeneratedMimeTypesAsHeaderBytes) {
                 break;
             }
         }
-        if (!fits)
+        if (!fits) {
             continue;
+        }
         const nlohmann::json& output = entry.at("output");
         const std::optional<MediaType> parsed = MediaType::parse_header_bytes(bytes);
         if (output.is_null()) {

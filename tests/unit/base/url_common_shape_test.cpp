@@ -42,15 +42,17 @@ bool check(std::string_view input) {
     // The path alone comes from the same pass, for the same inputs.
     const std::optional<std::string_view> pathname = Url::common_shape_pathname(input);
     EXPECT_EQ(pathname.has_value(), shortcut.has_value()) << input;
-    if (!shortcut)
+    if (!shortcut) {
         return false;
+    }
     if (pathname) {
         EXPECT_EQ(*pathname, shortcut->pathname_view()) << input;
     }
     const Result<Url> states = parse_by_states(input);
     EXPECT_TRUE(states) << input << ": the shortcut accepts what the states refuse";
-    if (states)
+    if (states) {
         expect_same(*shortcut, *states, input);
+    }
     return true;
 }
 
@@ -80,8 +82,9 @@ TEST(UrlCommonShape, CommonAddressesTakeTheShortcutAndComeOutAsTheStatesGiveThem
         "https://a..b/",
         "https://-a-.b-/",
     };
-    for (std::string_view input : inputs)
+    for (std::string_view input : inputs) {
         EXPECT_TRUE(check(input)) << input << " did not take the shortcut";
+    }
 }
 
 TEST(UrlCommonShape, OtherShapesGoThroughTheStates) {
@@ -135,8 +138,9 @@ TEST(UrlCommonShape, ConformanceInputsComeOutAsTheStatesGiveThem) {
     ASSERT_TRUE(cases.is_array());
     bool any_taken = false;
     for (const auto& item : cases) {
-        if (item.is_object() && item.contains("input"))
+        if (item.is_object() && item.contains("input")) {
             any_taken = check(item["input"].get<std::string>()) || any_taken;
+        }
     }
     EXPECT_TRUE(any_taken);
 }

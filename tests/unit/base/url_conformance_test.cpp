@@ -28,12 +28,14 @@ using nlohmann::json;
 bool needs_idna(std::string_view text) {
     const std::string decoded = percent_decode(text);
     for (char ch : decoded) {
-        if (static_cast<unsigned char>(ch) >= 0x80)
+        if (static_cast<unsigned char>(ch) >= 0x80) {
             return true;
+        }
     }
     std::string lower(decoded);
-    for (char& ch : lower)
+    for (char& ch : lower) {
         ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch | 0x20 : ch);
+    }
     return lower.find("xn--") != std::string::npos;
 }
 
@@ -56,17 +58,20 @@ void check_relative_to(const json& item, const std::string& input, Totals& total
     // "The input resolves against a base whose path is not opaque" / "against any base".
     std::vector<std::string> bases = {"http://example.org/dir/file", "https://example.org/dir/file",
                                       "file:///dir/file", "sc://host/dir/file"};
-    if (kind == "any-base")
+    if (kind == "any-base") {
         bases.push_back("sc:opaque");
+    }
     int resolved = 0;
     for (const auto& base_text : bases) {
         auto base = Url::parse(base_text);
-        if (base && Url::parse(input, &*base))
+        if (base && Url::parse(input, &*base)) {
             ++resolved;
+        }
     }
     const bool ok = kind == "any-base" ? resolved == static_cast<int>(bases.size()) : resolved > 0;
-    if (!ok)
+    if (!ok) {
         totals.mismatches.push_back("relativeTo \"" + kind + "\" does not resolve: " + show(item));
+    }
     ++totals.relative_to_checked;
 }
 
@@ -74,8 +79,9 @@ void run_case(const json& item, Totals& totals) {
     ++totals.run;
     const std::string input = item["input"].get<std::string>();
     std::optional<std::string> base_text;
-    if (item.contains("base") && !item["base"].is_null())
+    if (item.contains("base") && !item["base"].is_null()) {
         base_text = item["base"].get<std::string>();
+    }
     const bool expect_failure = item.value("failure", false);
 
     std::optional<Url> base;
@@ -105,8 +111,9 @@ void run_case(const json& item, Totals& totals) {
         }
         // WPT also parses "about:blank" against input as the base when base is null: that
         // fails exactly when parsing input alone fails, which the parse above already did.
-        if (item.contains("relativeTo"))
+        if (item.contains("relativeTo")) {
             check_relative_to(item, input, totals);
+        }
         ++totals.passed;
         ++totals.failed_as_expected;
         return;
@@ -126,11 +133,13 @@ void run_case(const json& item, Totals& totals) {
 
     std::ostringstream diff;
     auto compare = [&](const char* key, const std::string& got) {
-        if (!item.contains(key))
+        if (!item.contains(key)) {
             return;
+        }
         const std::string want = item[key].get<std::string>();
-        if (got != want)
+        if (got != want) {
             diff << "\n    " << key << ": got \"" << got << "\", want \"" << want << "\"";
+        }
     };
     compare("href", url->href());
     compare("protocol", url->protocol());
@@ -145,8 +154,9 @@ void run_case(const json& item, Totals& totals) {
     compare("origin", url->origin());
     // The href parses again to the same URL.
     auto again = Url::parse(url->href());
-    if (!again || again->href() != url->href())
+    if (!again || again->href() != url->href()) {
         diff << "\n    href does not parse back to itself";
+    }
 
     if (!diff.str().empty()) {
         totals.mismatches.push_back(show(item) + diff.str());
@@ -159,15 +169,17 @@ void run_case(const json& item, Totals& totals) {
 TEST(UrlConformance, UrlTestData) {
     const std::string path = FENDREL_CONFORMANCE_DIR "/urltestdata.json";
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         GTEST_SKIP() << "conformance data not found: " << path;
+    }
     const json data = json::parse(file);
     ASSERT_TRUE(data.is_array());
 
     Totals totals;
     for (const auto& item : data) {
-        if (item.is_string())
+        if (item.is_string()) {
             continue;  // a comment
+        }
         run_case(item, totals);
     }
 
@@ -184,8 +196,9 @@ TEST(UrlConformance, UrlTestData) {
     RecordProperty("known_idna_failures", totals.known_idna);
     RecordProperty("mismatches", failed);
 
-    for (const auto& mismatch : totals.mismatches)
+    for (const auto& mismatch : totals.mismatches) {
         ADD_FAILURE() << mismatch;
+    }
     EXPECT_EQ(totals.run, totals.passed + totals.known_idna + failed);
     EXPECT_GT(totals.run, 0);
 }

@@ -31,19 +31,22 @@ constexpr std::array<std::string_view, 8> kComponents = {
 constexpr std::string_view kSurrogateMarker = "\xEF\xBF\xBF";
 
 bool is_hex4(std::string_view text) {
-    if (text.size() < 4)
+    if (text.size() < 4) {
         return false;
+    }
     for (char c : text.substr(0, 4)) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
             return false;
+        }
     }
     return true;
 }
 
 // The code unit of a "\uXXXX" escape starting at `at`, if there is one.
 std::optional<unsigned> escape_at(std::string_view text, std::size_t at) {
-    if (text.substr(at, 2) != "\\u" || !is_hex4(text.substr(at + 2)))
+    if (text.substr(at, 2) != "\\u" || !is_hex4(text.substr(at + 2))) {
         return std::nullopt;
+    }
     return static_cast<unsigned>(std::stoul(std::string(text.substr(at + 2, 4)), nullptr, 16));
 }
 
@@ -80,8 +83,9 @@ std::string replace_unpaired_surrogates(std::string_view text) {
 }
 
 std::optional<std::string> optional_string(const json& object, const char* key) {
-    if (!object.contains(key))
+    if (!object.contains(key)) {
         return std::nullopt;
+    }
     return object.at(key).get<std::string>();
 }
 
@@ -96,54 +100,73 @@ UrlPatternInit to_init(const json& object) {
 }
 
 const std::string& component_of(const UrlPattern& pattern, std::string_view name) {
-    if (name == "protocol")
+    if (name == "protocol") {
         return pattern.protocol();
-    if (name == "username")
+    }
+    if (name == "username") {
         return pattern.username();
-    if (name == "password")
+    }
+    if (name == "password") {
         return pattern.password();
-    if (name == "hostname")
+    }
+    if (name == "hostname") {
         return pattern.hostname();
-    if (name == "port")
+    }
+    if (name == "port") {
         return pattern.port();
-    if (name == "pathname")
+    }
+    if (name == "pathname") {
         return pattern.pathname();
-    if (name == "search")
+    }
+    if (name == "search") {
         return pattern.search();
+    }
     return pattern.hash();
 }
 
 const UrlPatternComponentResult& component_of(const UrlPatternResult& result,
                                               std::string_view name) {
-    if (name == "protocol")
+    if (name == "protocol") {
         return result.protocol;
-    if (name == "username")
+    }
+    if (name == "username") {
         return result.username;
-    if (name == "password")
+    }
+    if (name == "password") {
         return result.password;
-    if (name == "hostname")
+    }
+    if (name == "hostname") {
         return result.hostname;
-    if (name == "port")
+    }
+    if (name == "port") {
         return result.port;
-    if (name == "pathname")
+    }
+    if (name == "pathname") {
         return result.pathname;
-    if (name == "search")
+    }
+    if (name == "search") {
         return result.search;
+    }
     return result.hash;
 }
 
 // The URL getter of a component, without the separator the URL class adds.
 std::string url_component(const Url& url, std::string_view name) {
-    if (name == "protocol")
+    if (name == "protocol") {
         return std::string(url.scheme());
-    if (name == "hostname")
+    }
+    if (name == "hostname") {
         return url.hostname();
-    if (name == "port")
+    }
+    if (name == "port") {
         return url.port();
-    if (name == "pathname")
+    }
+    if (name == "pathname") {
         return url.pathname();
-    if (name == "search")
+    }
+    if (name == "search") {
         return url.search().empty() ? "" : url.search().substr(1);
+    }
     return url.hash().empty() ? "" : url.hash().substr(1);
 }
 
@@ -164,10 +187,12 @@ std::string derived_component(const json& entry, std::string_view name) {
     }
     if (init) {
         for (std::string_view earlier : kComponents) {
-            if (earlier == name)
+            if (earlier == name) {
                 break;
-            if (init->contains(std::string(earlier)))
+            }
+            if (init->contains(std::string(earlier))) {
                 return "*";
+            }
         }
     }
     std::optional<std::string> base_text;
@@ -177,8 +202,9 @@ std::string derived_component(const json& entry, std::string_view name) {
         base_text = pattern[1].get<std::string>();
     }
     if (base_text && name != "username" && name != "password") {
-        if (auto base = Url::parse(*base_text))
+        if (auto base = Url::parse(*base_text)) {
             return url_component(*base, name);
+        }
     }
     return "*";
 }
@@ -247,8 +273,9 @@ class UrlPatternConformance : public ::testing::Test {
         Result<UrlPattern> compiled = std::unexpected(Error("no pattern"));
         if (!pattern.empty() && pattern[0].is_string()) {
             std::optional<std::string> base;
-            if (pattern.size() > 1 && pattern[1].is_string())
+            if (pattern.size() > 1 && pattern[1].is_string()) {
                 base = pattern[1].get<std::string>();
+            }
             compiled = UrlPattern::compile(pattern[0].get<std::string>(), base, options);
         } else {
             const UrlPatternInit init = pattern.empty() || pattern[0].contains("ignoreCase")
@@ -258,8 +285,9 @@ class UrlPatternConformance : public ::testing::Test {
         }
 
         if (!compiled) {
-            if (expects_error)
+            if (expects_error) {
                 return Outcome::passed;
+            }
             if (is_url_pattern_unsupported(compiled.error())) {
                 ++refusals_[compiled.error().message()];
                 return Outcome::refused_unsupported;
@@ -287,8 +315,9 @@ class UrlPatternConformance : public ::testing::Test {
             }
         }
         const Outcome verdict = ok ? Outcome::passed : Outcome::failed;
-        if (!entry.contains("expected_match"))
+        if (!entry.contains("expected_match")) {
             return verdict;
+        }
 
         Result<std::optional<UrlPatternResult>> result = std::nullopt;
         Result<bool> tested = false;
@@ -300,8 +329,9 @@ class UrlPatternConformance : public ::testing::Test {
             tested = compiled->test(to_init(inputs[0]));
         } else {
             std::optional<std::string> base;
-            if (inputs.size() > 1)
+            if (inputs.size() > 1) {
                 base = inputs[1].get<std::string>();
+            }
             result = compiled->exec(inputs[0].get<std::string>(), base);
             tested = compiled->test(inputs[0].get<std::string>(), base);
             if (result && !base) {
@@ -371,8 +401,9 @@ class UrlPatternConformance : public ::testing::Test {
 TEST_F(UrlPatternConformance, TestData) {
     const std::string path = std::string(FENDREL_CONFORMANCE_DIR) + "/urlpatterntestdata.json";
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         GTEST_SKIP() << "conformance data absent: " << path;
+    }
     std::stringstream text;
     text << file.rdbuf();
     const json cases = json::parse(replace_unpaired_surrogates(text.str()));
@@ -380,8 +411,9 @@ TEST_F(UrlPatternConformance, TestData) {
 
     Totals totals;
     for (const json& entry : cases) {
-        if (!entry.is_object())
+        if (!entry.is_object()) {
             continue;
+        }
         if (entry.dump().find(kSurrogateMarker) != std::string::npos) {
             ++totals.skipped_surrogates;
             continue;

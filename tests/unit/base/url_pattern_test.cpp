@@ -23,8 +23,9 @@ UrlPattern compile_or_fail(std::string_view pattern,
                            UrlPatternOptions options = {}) {
     Result<UrlPattern> compiled = UrlPattern::compile(pattern, base, options);
     EXPECT_TRUE(compiled) << pattern << ": " << compiled.error().message();
-    if (!compiled)
+    if (!compiled) {
         return *UrlPattern::compile("*://*");
+    }
     return *std::move(compiled);
 }
 
@@ -36,8 +37,9 @@ Url parse_or_fail(std::string_view text) {
 
 // The answer of a match on text, or nullopt when it was refused.
 std::optional<bool> answer(const Result<bool>& tested) {
-    if (!tested)
+    if (!tested) {
         return std::nullopt;
+    }
     return *tested;
 }
 
@@ -84,8 +86,9 @@ TEST(UrlPattern, HostnameWildcards) {
         {"*://*/*", {"https://a/", "http://b:80/c", "file:///d"}, {"http://b:8080/c"}},
         {"*://*:*/*", {"https://a/", "http://b:8080/c"}, {}},
     };
-    for (const MatchCase& c : cases)
+    for (const MatchCase& c : cases) {
         check(c);
+    }
 }
 
 TEST(UrlPattern, Ports) {
@@ -102,8 +105,9 @@ TEST(UrlPattern, Ports) {
          {"https://localhost:1420/"}},
         {"http://localhost:(.*)/*", {"http://localhost:1/"}, {"http://127.0.0.1:1/"}},
     };
-    for (const MatchCase& c : cases)
+    for (const MatchCase& c : cases) {
         check(c);
+    }
 }
 
 struct GroupCase {
@@ -240,10 +244,11 @@ TEST(UrlPattern, WildcardAfterTextThatCanonicalisesToNothingCompilesAgain) {
         const std::string written = c.hash ? pattern.hash() : pattern.pathname();
         EXPECT_EQ(written, c.expected);
         UrlPatternInit init;
-        if (c.hash)
+        if (c.hash) {
             init.hash = "#" + written;
-        else
+        } else {
             init.pathname = written;
+        }
         const Result<UrlPattern> again = UrlPattern::compile(init);
         ASSERT_TRUE(again) << written << ": " << again.error().message();
         EXPECT_EQ(c.hash ? again->hash() : again->pathname(), written);
@@ -392,23 +397,26 @@ TEST(UrlPattern, HostilePatternsAndInputs) {
     EXPECT_FALSE(UrlPattern::compile("https://x/" + std::string(100000, '(')));
 
     std::string many_groups = "https://x";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         many_groups += "/:g" + std::to_string(i) + "?";
+    }
     const UrlPattern groups = compile_or_fail(many_groups);
     EXPECT_TRUE(groups.test(parse_or_fail("https://x/a/b")));
 
     // A hundred thousand named groups: duplicate-name checks and compilation stay linear.
     std::string huge = "https://x";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         huge += "/:n" + std::to_string(i);
+    }
     const UrlPattern huge_pattern = compile_or_fail(huge);
     EXPECT_FALSE(huge_pattern.test(parse_or_fail("https://x/a/b")));
     EXPECT_FALSE(UrlPattern::compile(huge + "/:n99999"));
 
     // Wildcards that could backtrack exponentially: every (step, position) is tried once.
     std::string wildcards = "https://x/";
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         wildcards += "*a";
+    }
     wildcards += "b";
     const UrlPattern backtracking = compile_or_fail(wildcards);
     const std::string long_path = "https://x/" + std::string(5000, 'a');
@@ -417,8 +425,9 @@ TEST(UrlPattern, HostilePatternsAndInputs) {
 
     // A very long input against a pattern with segment groups.
     std::string deep_path = "https://x";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 20000; ++i) {
         deep_path += "/s";
+    }
     const UrlPattern segments = compile_or_fail("https://x/:first/:rest+");
     const auto result = segments.exec(parse_or_fail(deep_path));
     ASSERT_TRUE(result);
@@ -476,8 +485,9 @@ std::string regexp_text(const url_pattern_detail::PartList& parts,
         } else {
             result += "(?:" + prefix + "((?:" + value + ")(?:" + suffix + prefix + "(?:" + value +
                       "))*)" + suffix + ")";
-            if (part.modifier == PartModifier::zero_or_more)
+            if (part.modifier == PartModifier::zero_or_more) {
                 result += "?";
+            }
         }
     }
     return result + "$";
@@ -496,8 +506,9 @@ TEST(UrlPatternMatcher, AgreesWithAnEcmaScriptEngine) {
     for (std::size_t begin = 0, length = 1; length <= 5; ++length) {
         const std::size_t end = inputs.size();
         for (std::size_t i = begin; i < end; ++i) {
-            for (char c : std::string_view("/a-"))
+            for (char c : std::string_view("/a-")) {
                 inputs.push_back(inputs[i] + c);
+            }
         }
         begin = end;
     }
@@ -513,8 +524,9 @@ TEST(UrlPatternMatcher, AgreesWithAnEcmaScriptEngine) {
         }
         const PatternOptions options = random() % 2 ? pathname_options() : default_options();
         const auto parts = parse_pattern_string(pattern, options, as_is);
-        if (!parts)
+        if (!parts) {
             continue;
+        }
         // NOTE: libstdc++'s engine lets "(.*)?" match empty where ECMAScript leaves the group
         // undefined (the conformance data covers that form).
         bool oracle_differs = false;
@@ -523,8 +535,9 @@ TEST(UrlPatternMatcher, AgreesWithAnEcmaScriptEngine) {
                               part.modifier == PartModifier::optional && part.prefix.empty() &&
                               part.suffix.empty();
         }
-        if (oracle_differs)
+        if (oracle_differs) {
             continue;
+        }
         const auto matcher = ComponentMatcher::compile(*parts, options);
         ASSERT_TRUE(matcher) << pattern;
         const std::regex expression(regexp_text(*parts, options), std::regex::ECMAScript);

@@ -31,8 +31,9 @@ Url must_parse(std::string_view input, const Url* base = nullptr) {
 bool is_ascii_url_text(std::string_view s) {
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c >= 0x7F)
+        if (c < 0x20 || c >= 0x7F) {
             return false;
+        }
     }
     return true;
 }
@@ -241,10 +242,12 @@ TEST(Url, PortNumber) {
     EXPECT_EQ(default_port("ftp"), 21);
     EXPECT_EQ(default_port("file"), std::nullopt);
     EXPECT_EQ(default_port("HTTP"), std::nullopt);  // schemes are stored lower-case
-    for (const char* s : {"http", "https", "ws", "wss", "ftp", "file"})
+    for (const char* s : {"http", "https", "ws", "wss", "ftp", "file"}) {
         EXPECT_TRUE(is_special_scheme(s));
-    for (const char* s : {"blob", "data", "about", "HTTP", "", "https:"})
+    }
+    for (const char* s : {"blob", "data", "about", "HTTP", "", "https:"}) {
         EXPECT_FALSE(is_special_scheme(s));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,8 +308,9 @@ TEST(Url, WindowsDriveLettersAndDotSegments) {
     };
     for (const auto& c : cases) {
         std::optional<Url> base;
-        if (c.base)
+        if (c.base) {
             base = must_parse(c.base);
+        }
         EXPECT_EQ(must_parse(c.input, base ? &*base : nullptr).href(), c.href) << c.input;
     }
 }
@@ -411,22 +415,25 @@ TEST(Url, VeryLongInputs) {
     EXPECT_EQ(must_parse(long_path).pathname().size(), (1u << 20) + 1);
 
     std::string dots = "https://a/";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         dots += "../";
+    }
     dots += "x";
     EXPECT_EQ(must_parse(dots).href(), "https://a/x");
 
     std::string segments = "https://a";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         segments += "/s";
+    }
     EXPECT_EQ(must_parse(segments).pathname().size(), 200000u);
 
     const std::string long_host = "https://" + std::string(1 << 20, 'h') + "/";
     EXPECT_EQ(must_parse(long_host).hostname().size(), 1u << 20);
 
     std::string ats = "https://";
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 10000; ++i) {
         ats += "u:p@";
+    }
     ats += "host/";
     const Url many_ats = must_parse(ats);
     EXPECT_EQ(many_ats.hostname(), "host");
@@ -441,8 +448,9 @@ TEST(Url, VeryLongInputs) {
     EXPECT_FALSE(Url::parse(std::string(100000, '\0')));
     EXPECT_FALSE(Url::parse(""));
     std::string tabs = "https://a/";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         tabs += "\t\n\r";
+    }
     EXPECT_EQ(must_parse(tabs).href(), "https://a/");
 }
 
@@ -472,12 +480,14 @@ TEST(Url, ScrambledInputsParseBackToThemselves) {
     for (int i = 0; i < 40000; ++i) {
         std::string input;
         const int count = static_cast<int>(next() % 12);
-        for (int j = 0; j < count; ++j)
+        for (int j = 0; j < count; ++j) {
             input += kPieces[next() % std::size(kPieces)];
+        }
         const Url* base = (next() % 3 == 0) ? nullptr : &bases[next() % std::size(bases)];
         auto url = Url::parse(input, base);
-        if (!url)
+        if (!url) {
             continue;
+        }
         ++parsed;
         const std::string href = url->href();
         ASSERT_TRUE(is_ascii_url_text(href)) << input << " -> " << href;
@@ -493,8 +503,9 @@ TEST(Url, ScrambledInputsParseBackToThemselves) {
             rebuilt += "//";
             if (url->has_credentials()) {
                 rebuilt += url->username();
-                if (!url->password().empty())
+                if (!url->password().empty()) {
                     rebuilt += ":" + url->password();
+                }
                 rebuilt += "@";
             }
             rebuilt += url->host();
@@ -502,10 +513,12 @@ TEST(Url, ScrambledInputsParseBackToThemselves) {
             rebuilt += "/.";
         }
         rebuilt += url->pathname();
-        if (url->query())
+        if (url->query()) {
             rebuilt += "?" + *url->query();
-        if (url->fragment())
+        }
+        if (url->fragment()) {
             rebuilt += "#" + *url->fragment();
+        }
         ASSERT_EQ(rebuilt, href) << input;
     }
     EXPECT_GT(parsed, 10000);

@@ -17,14 +17,16 @@ struct AnswerBox {
     bool answered() const { return calls > 0; }
     // The error text of a refusal, or "" when the answer is something else.
     std::string error_text() const {
-        if (!answer)
+        if (!answer) {
             return {};
+        }
         const auto* error = std::get_if<ErrorAnswer>(&*answer);
         return error && error->value.is_string() ? error->value.get<std::string>() : std::string();
     }
     std::string json_text() const {
-        if (!answer)
+        if (!answer) {
             return {};
+        }
         const auto* json = std::get_if<JsonAnswer>(&*answer);
         return json ? json->text : std::string();
     }

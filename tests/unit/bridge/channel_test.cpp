@@ -17,8 +17,9 @@ using testing::capture;
 // An id source that hands out the ids given, then fails.
 ChannelDataQueue::IdSource scripted(std::deque<std::uint32_t> ids) {
     return [ids = std::move(ids)]() mutable -> base::Result<std::uint32_t> {
-        if (ids.empty())
+        if (ids.empty()) {
             return std::unexpected(base::Error("no more ids"));
+        }
         const std::uint32_t id = ids.front();
         ids.pop_front();
         return id;
@@ -72,13 +73,15 @@ TEST(ChannelDataQueue, ParkAndTakeFromManyThreads) {
         threads.emplace_back([&] {
             for (int i = 0; i < 250; ++i) {
                 auto id = queue.park("main", BytesAnswer{{1}});
-                if (id && queue.take(*id, "main"))
+                if (id && queue.take(*id, "main")) {
                     ++taken;
+                }
             }
         });
     }
-    for (auto& thread : threads)
+    for (auto& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(taken.load(), 1000);
     EXPECT_EQ(queue.size(), 0u);
 }
@@ -93,8 +96,9 @@ TEST(ChannelModule, Fetch) {
     auto fetch = [&](std::optional<std::string> header, std::string webview = "main") {
         InvokeRequest request;
         request.command = "fetch";
-        if (header)
+        if (header) {
             request.headers.append("Sorel-Channel-Id", *header);
+        }
         auto [responder, box] = capture();
         module.handle(std::move(request), std::move(responder), Invocation{"main", webview, {}});
         return box;

@@ -34,8 +34,9 @@ class EchoModule final : public Module {
     std::string_view name() const override { return name_; }
     HandleResult handle(InvokeRequest request, Responder responder,
                         const Invocation& invocation) override {
-        if (std::find(commands_.begin(), commands_.end(), request.command) == commands_.end())
+        if (std::find(commands_.begin(), commands_.end(), request.command) == commands_.end()) {
             return Declined{std::move(responder)};
+        }
         std::move(responder)(
             json_answer({{"command", request.command}, {"grants", invocation.grants.size()}}));
         return Handled{};

@@ -38,8 +38,9 @@ class FakeWindow : public bridge::Window {
     std::optional<bridge::Monitor> current_monitor() const override { return monitor(); }
     std::optional<bridge::Monitor> primary_monitor() const override { return monitor(); }
     std::optional<bridge::Monitor> monitor_from_point(double x, double y) const override {
-        if (x < 0 || y < 0 || x >= 2880 || y >= 1800)
+        if (x < 0 || y < 0 || x >= 2880 || y >= 1800) {
             return std::nullopt;
+        }
         return monitor();
     }
     std::vector<bridge::Monitor> available_monitors() const override { return {monitor()}; }
@@ -110,15 +111,17 @@ class FakeWindowRegistry final : public bridge::WindowRegistry {
     }
     std::shared_ptr<bridge::Window> find_window(const std::string& label) const override {
         for (const auto& window : windows_) {
-            if (window->label() == label)
+            if (window->label() == label) {
                 return window;
+            }
         }
         return nullptr;
     }
     std::shared_ptr<bridge::Webview> find_webview(const std::string& label) const override {
         for (const auto& webview : webviews_) {
-            if (webview->label() == label)
+            if (webview->label() == label) {
                 return webview;
+            }
         }
         return nullptr;
     }

@@ -48,10 +48,11 @@ TEST(PageMessage, OptionsAndTheirMembersAreOptional) {
          {nlohmann::json(), nlohmann::json::object(), nlohmann::json({{"headers", {}}}),
           nlohmann::json({{"headers", nlohmann::json::object()}})}) {
         nlohmann::json message = valid_message();
-        if (options.is_null())
+        if (options.is_null()) {
             message.erase("options");
-        else
+        } else {
             message["options"] = options;
+        }
         auto parsed = parse_page_message(message.dump());
         ASSERT_TRUE(parsed) << message.dump() << ": " << parsed.error().message();
         EXPECT_TRUE(parsed->headers.empty());
@@ -91,10 +92,11 @@ TEST(PageMessage, RefusesMissingOrMistypedMembers) {
     };
     for (const Case& c : cases) {
         nlohmann::json message = valid_message();
-        if (c.value)
+        if (c.value) {
             message[std::string(c.member)] = *c.value;
-        else
+        } else {
             message.erase(std::string(c.member));
+        }
         auto parsed = parse_page_message(message.dump());
         ASSERT_FALSE(parsed) << message.dump();
         EXPECT_NE(parsed.error().message().find(c.named), std::string::npos)
@@ -135,8 +137,9 @@ TEST(AnswerScript, ValuesAreWrittenAsTheirJsonText) {
                                      42,
                                      nullptr,
                                      {{"a", 1}}};
-    for (const nlohmann::json& value : values)
+    for (const nlohmann::json& value : values) {
         EXPECT_EQ(value_answer_script(9, value), answer_script(9, value.dump())) << value.dump();
+    }
 }
 
 // -- The handler ------------------------------------------------------------------------------
@@ -148,14 +151,15 @@ class SizedAnswerModule final : public Module {
     HandleResult handle(InvokeRequest request, Responder responder, const Invocation&) override {
         const auto& body = std::get<nlohmann::json>(request.body);
         const std::size_t size = body.value("size", std::size_t{0});
-        if (request.command == "json")
+        if (request.command == "json") {
             std::move(responder)(JsonAnswer{array_of_size(size)});
-        else if (request.command == "text")
+        } else if (request.command == "text") {
             std::move(responder)(JsonAnswer{"\"" + std::string(size - 2, 'x') + "\""});
-        else if (request.command == "bytes")
+        } else if (request.command == "bytes") {
             std::move(responder)(BytesAnswer{base::Bytes(size, 7)});
-        else
+        } else {
             return Declined{std::move(responder)};
+        }
         return Handled{};
     }
 };
@@ -237,8 +241,9 @@ struct Fixture {
 std::string parked_id(const std::string& script) {
     const std::string marker = "'Sorel-Channel-Id': '";
     const std::size_t at = script.find(marker);
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return {};
+    }
     const std::size_t begin = at + marker.size();
     return script.substr(begin, script.find('\'', begin) - begin);
 }
@@ -436,8 +441,9 @@ TEST(UnnamedSender, CountsAsRemoteWhateverTheMessageSays) {
 TEST(UnnamedSender, ChannelAnswersComeWholeInTheReply) {
     Fixture fixture;
     std::string sevens;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         sevens += i == 0 ? "7" : ",7";
+    }
     for (const auto& [command, size, expected] :
          {std::tuple{"plugin:window|json", 20000,
                      R"({"callback":100,"value":)" + array_of_size(20000) + "}"},

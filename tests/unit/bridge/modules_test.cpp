@@ -121,8 +121,9 @@ TEST(PathModule, Failures) {
 TEST(PathModule, PosixRules) {
     struct HomeOnly final : PathPlatform {
         std::optional<std::string> known_folder(KnownFolder folder) const override {
-            if (folder == KnownFolder::local_app_data)
+            if (folder == KnownFolder::local_app_data) {
                 return "/home/me/.local/share";
+            }
             return std::nullopt;
         }
         std::optional<std::string> current_directory() const override { return "/work"; }
@@ -166,8 +167,9 @@ struct EventFixture {
     std::uint32_t listen(const std::string& webview, const std::string& event,
                          nlohmann::json target, std::uint32_t handler) {
         nlohmann::json body{{"event", event}, {"handler", handler}};
-        if (!target.is_null())
+        if (!target.is_null()) {
             body["target"] = std::move(target);
+        }
         auto box = call(module, "listen", body, webview);
         EXPECT_EQ(box->calls, 1);
         return answer_json(*box).get<std::uint32_t>();
@@ -351,8 +353,9 @@ TEST(WindowModule, Getters) {
         {"cursor_position", {{"x", 100}, {"y", 200}}},
         {"get_all_windows", {"main", "second"}},
     };
-    for (const auto& [command, value] : expected)
+    for (const auto& [command, value] : expected) {
         EXPECT_EQ(answer_json(*call(module, command)), value) << command;
+    }
     EXPECT_EQ(answer_json(*call(module, "title", {{"label", "second"}})), "Second");
     EXPECT_EQ(call(module, "title", {{"label", "gone"}})->error_text(), "window not found");
 
@@ -374,8 +377,9 @@ TEST(WindowModule, Getters) {
     EXPECT_FALSE(main->is_maximized());
 
     // Granted but not provided by this shell.
-    for (const char* command : {"activity_name", "scene_identifier", "start_dragging", "close"})
+    for (const char* command : {"activity_name", "scene_identifier", "start_dragging", "close"}) {
         EXPECT_EQ(call(module, command)->calls, -1) << command;
+    }
 }
 
 TEST(WebviewModule, Getters) {
@@ -399,8 +403,9 @@ TEST(AppModule, Identity) {
         {"sorel_version", "1.1.0"}, {"identifier", "com.fendrel.desktop"},
         {"bundle_type", nullptr},   {"supports_multiple_windows", true},
     };
-    for (const auto& [command, value] : expected)
+    for (const auto& [command, value] : expected) {
         EXPECT_EQ(answer_json(*call(module, command)), value) << command;
+    }
     EXPECT_EQ(call(module, "exit")->calls, -1);
 
     CommandlessModule menu("menu");

@@ -31,14 +31,17 @@ void expect_read_as_document(std::string_view text, const PageMessage& read) {
     // In the document's (name) order, through the map as the general reader appends them.
     base::HeaderMap expected_map;
     if (headers.is_object()) {
-        for (const auto& [name, value] : headers.items())
+        for (const auto& [name, value] : headers.items()) {
             expected_map.append(name, value.get<std::string>());
+        }
     }
     std::vector<std::pair<std::string, std::string>> expected, got;
-    for (const auto& entry : expected_map)
+    for (const auto& entry : expected_map) {
         expected.emplace_back(entry.name, entry.value);
-    for (const auto& entry : read.headers)
+    }
+    for (const auto& entry : read.headers) {
         got.emplace_back(entry.name, entry.value);
+    }
     EXPECT_EQ(got, expected);
     const nlohmann::json blocked = options.value("customProtocolIpcBlocked", nlohmann::json());
     EXPECT_EQ(read.custom_protocol_ipc_blocked, blocked.is_boolean() && blocked.get<bool>());

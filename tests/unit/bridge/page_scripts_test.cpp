@@ -32,8 +32,9 @@ TEST(ScriptValue, IsJsonParseOfTheEscapedJsonText) {
          R"(JSON.parse('{"pattern":"brownfield"}'))"},
         {42, "JSON.parse('42')"},
     };
-    for (const auto& [value, script] : cases)
+    for (const auto& [value, script] : cases) {
         EXPECT_EQ(script_value(value), script) << value.dump();
+    }
 }
 
 TEST(FillTemplate, ReplacesEveryOccurrenceInOrder) {
@@ -73,8 +74,9 @@ class ScriptedModule final : public Module {
         : name_(std::move(name)), script_(std::move(script)), frames_(frames) {}
     std::string_view name() const override { return name_; }
     std::optional<PageScript> page_script() const override {
-        if (script_.empty())
+        if (script_.empty()) {
             return std::nullopt;
+        }
         return PageScript{script_, frames_};
     }
     HandleResult handle(InvokeRequest, Responder responder, const Invocation&) override {
@@ -109,8 +111,9 @@ TEST(ScriptList, OrderAndContent) {
     EXPECT_FALSE(contains(list[3].text, "Object.freeze(Object.prototype)"));
     EXPECT_EQ(list[4].text, "(function () {\none();\n})();");
     EXPECT_EQ(list[5].text, "(function () {\ntwo();\n})();");
-    for (std::size_t i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(list[i].frames, FrameScope::main_frame_only) << i;
+    }
     EXPECT_EQ(list[5].frames, FrameScope::all_frames);
     for (const PageScript& script : list) {
         EXPECT_FALSE(contains(script.text, "__TEMPLATE_")) << script.text.substr(0, 60);

@@ -28,8 +28,9 @@ TEST(PosixPath, Normalize) {
         {"a\\b/../c", "c"},
         {"C:\\x", "C:\\x"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(normalize(c.input), c.expected) << c.input;
+    }
 }
 
 TEST(PosixPath, JoinAndResolve) {
@@ -74,8 +75,9 @@ TEST(PosixPath, AbsoluteDirnameBasenameExtname) {
 
     const Case dirnames[] = {{"", "."},       {"/", "/"},    {"a", "."},         {"/a", "/"},
                              {"/a/b/", "/a"}, {"//a", "//"}, {"a/b//c", "a/b/"}, {"a\\b", "."}};
-    for (const Case& c : dirnames)
+    for (const Case& c : dirnames) {
         EXPECT_EQ(dirname(c.input), c.expected) << c.input;
+    }
 
     struct NameCase {
         std::string path;
@@ -91,14 +93,16 @@ TEST(PosixPath, AbsoluteDirnameBasenameExtname) {
         {"a\\b.txt", "", "a\\b.txt"},
         {"/", "", ""},
     };
-    for (const NameCase& c : names)
+    for (const NameCase& c : names) {
         EXPECT_EQ(basename(c.path, c.suffix), c.expected) << c.path << " " << c.suffix;
+    }
 
     const Case extensions[] = {{"a.txt", ".txt"},  {"a.tar.gz", ".gz"}, {".bashrc", ""},
                                {"a.", "."},        {"a/b.c/d", ""},     {"..", ""},
                                {"/x/y.md/", ".md"}};
-    for (const Case& c : extensions)
+    for (const Case& c : extensions) {
         EXPECT_EQ(extname(c.input), c.expected) << c.input;
+    }
 }
 
 }  // namespace

@@ -55,10 +55,11 @@ class DecodeFailures : public ::testing::TestWithParam<DecodeFailure> {};
 TEST_P(DecodeFailures, AnswerTheirText) {
     base::HttpRequest request = post();
     for (const auto& [name, value] : GetParam().headers) {
-        if (value)
+        if (value) {
             request.headers.set(name, *value);
-        else
+        } else {
             request.headers.erase(name);
+        }
     }
     auto decoded = decode_scheme_request(std::move(request));
     ASSERT_FALSE(decoded);
@@ -193,10 +194,11 @@ TEST(SchemeHandler, MissingOrUnreadableContentTypeMeansBytesAndTheBodyIsMoved) {
           std::optional<std::string>("application/octet-stream"),
           std::optional<std::string>("APPLICATION/Octet-Stream")}) {
         base::HttpRequest request = post();
-        if (type)
+        if (type) {
             request.headers.set("Content-Type", *type);
-        else
+        } else {
             request.headers.erase("Content-Type");
+        }
         request.body.assign(4096, 0xAB);
         const std::uint8_t* storage = request.body.data();
         auto decoded = decode_scheme_request(std::move(request));

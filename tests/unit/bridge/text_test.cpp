@@ -27,8 +27,9 @@ TEST(PercentDecodeLossy, DecodesAndRepairsTheBytes) {
         {"%zz%4%", "%zz%4%"},  // not an escape: kept
         {"100%25", "100%"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(percent_decode_lossy(c.text), c.decoded) << c.text;
+    }
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ TEST(WindowsPath, Normalize) {
         {"./", ".\\"},
         {"a/..", "."},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(normalize(c.input), c.expected) << c.input;
+    }
 }
 
 TEST(WindowsPath, Join) {
@@ -50,8 +51,9 @@ TEST(WindowsPath, Join) {
         {{"//server", "share"}, "\\\\server\\share\\"},
         {{"\\\\\\x", "y"}, "\\x\\y"},
     };
-    for (const JoinCase& c : cases)
+    for (const JoinCase& c : cases) {
         EXPECT_EQ(join(c.parts), c.expected) << ::testing::PrintToString(c.parts);
+    }
 }
 
 TEST(WindowsPath, Resolve) {
@@ -71,8 +73,9 @@ TEST(WindowsPath, Resolve) {
         {{"\\\\server\\share\\a", "..\\b"}, "\\\\server\\share\\b"},
         {{"C:\\x", "\\\\server\\share"}, "\\\\server\\share\\"},
     };
-    for (const ResolveCase& c : cases)
+    for (const ResolveCase& c : cases) {
         EXPECT_EQ(resolve(c.parts, cwd), c.expected) << ::testing::PrintToString(c.parts);
+    }
 }
 
 TEST(WindowsPath, AbsoluteDirnameBasenameExtname) {
@@ -97,8 +100,9 @@ TEST(WindowsPath, AbsoluteDirnameBasenameExtname) {
         {"\\\\server\\share", "\\\\server\\share"},
         {"\\\\server\\share\\x", "\\\\server\\share\\"},
     };
-    for (const Case& c : dirnames)
+    for (const Case& c : dirnames) {
         EXPECT_EQ(dirname(c.input), c.expected) << c.input;
+    }
 
     const Case basenames[] = {
         {"C:\\a\\b.txt", "b.txt"},
@@ -108,8 +112,9 @@ TEST(WindowsPath, AbsoluteDirnameBasenameExtname) {
         {"", ""},
         {"a/b/c", "c"},
     };
-    for (const Case& c : basenames)
+    for (const Case& c : basenames) {
         EXPECT_EQ(basename(c.input), c.expected) << c.input;
+    }
     EXPECT_EQ(basename("C:\\a\\b.txt", ".txt"), "b");
     EXPECT_EQ(basename("C:\\a\\b.txt", "b.txt"), "b.txt");
     EXPECT_EQ(basename("C:\\a\\b.txt\\", ".txt"), "b");
@@ -125,8 +130,9 @@ TEST(WindowsPath, AbsoluteDirnameBasenameExtname) {
         {"C:.x", ""},
         {"file.md\\", ".md"},
     };
-    for (const Case& c : extnames)
+    for (const Case& c : extnames) {
         EXPECT_EQ(extname(c.input), c.expected) << c.input;
+    }
 }
 
 }  // namespace

@@ -93,14 +93,16 @@ std::string large_json(std::uint32_t i) {
 }
 base::Bytes large_bytes(std::uint32_t i) {
     base::Bytes bytes(kDirectBytesLimit + 17);
-    for (std::size_t k = 0; k < bytes.size(); ++k)
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
         bytes[k] = static_cast<std::uint8_t>(i + k);
+    }
     return bytes;
 }
 std::string bytes_array(const base::Bytes& bytes) {
     std::string out = "[";
-    for (std::size_t k = 0; k < bytes.size(); ++k)
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
         out += (k ? "," : "") + std::to_string(bytes[k]);
+    }
     return out + "]";
 }
 
@@ -141,8 +143,9 @@ std::string refusal(std::string_view command) {
 class Workers {
   public:
     explicit Workers(int count) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             threads_.emplace_back([this] { run(); });
+        }
     }
     ~Workers() {
         {
@@ -150,8 +153,9 @@ class Workers {
             stopping_ = true;
         }
         wake_.notify_all();
-        for (std::thread& thread : threads_)
+        for (std::thread& thread : threads_) {
             thread.join();
+        }
     }
 
     void post(std::move_only_function<void()> work) {
@@ -175,15 +179,17 @@ class Workers {
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty())
+                if (queue_.empty()) {
                     return;
+                }
                 work = std::move(queue_.front());
                 queue_.pop_front();
             }
             work();
             std::scoped_lock lock(mutex_);
-            if (--pending_ == 0)
+            if (--pending_ == 0) {
                 idle_.notify_all();
+            }
         }
     }
 
@@ -202,21 +208,24 @@ class Ledger {
     Ledger() : answers_(2 * kRequests) {}
 
     void answered(std::uint32_t index) {
-        if (index >= answers_.size())
+        if (index >= answers_.size()) {
             return fail("answer for unknown request " + std::to_string(index));
+        }
         answers_[index].fetch_add(1, std::memory_order_relaxed);
     }
 
     void expect(bool condition, std::uint32_t index, const std::string& what) {
-        if (!condition)
+        if (!condition) {
             fail("request " + std::to_string(index) + ": " + what);
+        }
     }
 
     void fail(std::string what) {
         std::scoped_lock lock(mutex_);
         ++failure_count_;
-        if (failures_.size() < 10)
+        if (failures_.size() < 10) {
             failures_.push_back(std::move(what));
+        }
     }
 
     int answers(std::uint32_t index) const { return answers_[index].load(); }
@@ -240,10 +249,12 @@ class Ledger {
 std::optional<std::uint32_t> take_number(std::string_view& text) {
     std::uint64_t value = 0;
     std::size_t digits = 0;
-    while (digits < text.size() && digits < 10 && text[digits] >= '0' && text[digits] <= '9')
+    while (digits < text.size() && digits < 10 && text[digits] >= '0' && text[digits] <= '9') {
         value = value * 10 + static_cast<std::uint64_t>(text[digits++] - '0');
-    if (digits == 0 || value > 0xFFFFFFFFu)
+    }
+    if (digits == 0 || value > 0xFFFFFFFFu) {
         return std::nullopt;
+    }
     text.remove_prefix(digits);
     return static_cast<std::uint32_t>(value);
 }
@@ -354,12 +365,15 @@ class StressRig {
         std::vector<std::thread> senders;
         for (int s = 0; s < kSenders; ++s) {
             senders.emplace_back([this, s] {
-                for (std::uint32_t i = static_cast<std::uint32_t>(s); i < kRequests; i += kSenders)
+                for (std::uint32_t i = static_cast<std::uint32_t>(s); i < kRequests;
+                     i += kSenders) {
                     send(i);
+                }
             });
         }
-        for (std::thread& sender : senders)
+        for (std::thread& sender : senders) {
             sender.join();
+        }
         workers_.wait_idle();
     }
 
@@ -435,11 +449,13 @@ void StressRig::send_scheme(std::uint32_t index, std::string_view command, std::
     base::HttpRequest request;
     request.method = "POST";
     std::string path;
-    for (char c : command)
+    for (char c : command) {
         path += c == ':' ? std::string("%3A") : c == '|' ? std::string("%7C") : std::string(1, c);
+    }
     request.url = "http://ipc.localhost/" + path;
-    for (const base::HeaderEntry& header : extra)
+    for (const base::HeaderEntry& header : extra) {
         request.headers.append(header.name, header.value);
+    }
     request.headers.set("Content-Type", "application/json");
     request.headers.set("Sorel-Callback", std::to_string(callback_of(index)));
     request.headers.set("Sorel-Error", std::to_string(error_of(index)));
@@ -502,8 +518,9 @@ void StressRig::on_script(const std::string& script) {
     if (rest.starts_with(kRunCallback)) {
         rest.remove_prefix(kRunCallback.size());
         const auto id = take_number(rest);
-        if (!id || !rest.starts_with(", ") || !rest.ends_with(")"))
+        if (!id || !rest.starts_with(", ") || !rest.ends_with(")")) {
             return ledger_.fail("malformed answer script " + script.substr(0, 80));
+        }
         return check_script_answer(*id, rest.substr(2, rest.size() - 3));
     }
     // The order to fetch parked data: the data id, then the callback it is for.
@@ -511,14 +528,16 @@ void StressRig::on_script(const std::string& script) {
     const std::size_t id_at = script.find(id_mark);
     const std::size_t callback_at = script.find(kRunCallback);
     if (!rest.starts_with(kFetchOrder) || id_at == std::string::npos ||
-        callback_at == std::string::npos)
+        callback_at == std::string::npos) {
         return ledger_.fail("unexpected script " + script.substr(0, 80));
+    }
     std::string_view id_text = rest.substr(id_at + id_mark.size());
     std::string_view callback_text = rest.substr(callback_at + kRunCallback.size());
     const auto data_id = take_number(id_text);
     const auto callback = take_number(callback_text);
-    if (!data_id || !callback || *callback % 2 != 0 || *callback / 2 >= kRequests)
+    if (!data_id || !callback || *callback % 2 != 0 || *callback / 2 >= kRequests) {
         return ledger_.fail("malformed fetch order " + script.substr(0, 80));
+    }
     const std::uint32_t index = *callback / 2;
     ledger_.answered(index);
     ledger_.expect(is_parked(kind_of(index)), index, "parked although it should not be");
@@ -577,16 +596,18 @@ TEST(BridgeStress, EveryRequestIsAnsweredExactlyOnceOrDeliberatelyDropped) {
         const int expected_fetches = is_parked(kind) ? 1 : 0;
         if (rig.ledger().answers(i) != expected ||
             rig.ledger().answers(kRequests + i) != expected_fetches) {
-            if (++wrong_counts <= 10)
+            if (++wrong_counts <= 10) {
                 ADD_FAILURE() << "request " << i << " (kind " << static_cast<int>(kind)
                               << ") answered " << rig.ledger().answers(i) << " times, fetched "
                               << rig.ledger().answers(kRequests + i) << " times";
+            }
         }
     }
     EXPECT_EQ(wrong_counts, 0u);
     EXPECT_EQ(rig.ledger().failure_count(), 0u);
-    for (const std::string& failure : rig.ledger().failures())
+    for (const std::string& failure : rig.ledger().failures()) {
         ADD_FAILURE() << failure;
+    }
     EXPECT_EQ(rig.diagnostics(), wrong_keys) << "one diagnostic line per wrong key";
     EXPECT_EQ(rig.channels().size(), 0u) << "parked data left behind";
 }

@@ -26,8 +26,9 @@ TEST(DesktopTheme, TheDesktopsColourSchemeWinsElseTheToolkitDecides) {
         {"a name that is only the suffix", {std::nullopt, false, "-dark"}, Theme::dark},
         {"nothing at all", {std::nullopt, false, ""}, Theme::light},
     };
-    for (const ThemeCase& c : cases)
+    for (const ThemeCase& c : cases) {
         EXPECT_EQ(choose_desktop_theme(c.inputs), c.expected) << c.what;
+    }
 }
 
 }  // namespace

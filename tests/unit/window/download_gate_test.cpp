@@ -20,8 +20,9 @@ TEST(DownloadGate, AnAutomaticBurstAsksOnceAndTheAnswerHoldsForTheDocument) {
         DownloadGate gate;
         EXPECT_EQ(gate.begin(false), DownloadVerdict::ask);
         // A page looping downloads while the question is open gets nothing more.
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
             EXPECT_EQ(gate.begin(false), DownloadVerdict::refuse);
+        }
         EXPECT_FALSE(gate.allows_unasked());
         gate.answered(allowed);
         EXPECT_EQ(gate.allows_unasked(), allowed);

@@ -20,8 +20,9 @@ TEST(DownloadPath, SuggestedNamesAreReducedToAPlainFileName) {
         {"dir/", "download"},
         {"trailing.", "trailing"},
     };
-    for (const auto& [suggested, expected] : cases)
+    for (const auto& [suggested, expected] : cases) {
         EXPECT_EQ(safe_download_name(suggested), expected) << suggested;
+    }
 }
 
 TEST(DownloadPath, AnExistingFileIsNeverTheTarget) {
@@ -60,8 +61,9 @@ TEST(DownloadPath, LongNamesAreCutToTheLimitKeepingTheirExtension) {
     EXPECT_EQ(name_of(long_stem + ".pdf"), std::string(247, 'x') + " (2).pdf");
     // A character of several bytes is never split: "é" is two.
     std::string accented;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200; ++i) {
         accented += "\xC3\xA9";
+    }
     EXPECT_EQ(name_of(accented + ".csv"), accented.substr(0, 250) + ".csv");
     // An "extension" as long as a name is cut with it.
     EXPECT_EQ(name_of("a." + long_stem), ("a." + long_stem).substr(0, 255));

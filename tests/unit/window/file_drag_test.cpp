@@ -16,16 +16,20 @@ struct Input {
 };
 
 std::string describe(const WindowEvent& event) {
-    if (const auto* entered = std::get_if<DragEntered>(&event))
+    if (const auto* entered = std::get_if<DragEntered>(&event)) {
         return "entered " + std::to_string(entered->paths.size()) + " at " +
                std::to_string(entered->position.x);
-    if (const auto* moved = std::get_if<DragMoved>(&event))
+    }
+    if (const auto* moved = std::get_if<DragMoved>(&event)) {
         return "moved to " + std::to_string(moved->position.x);
-    if (const auto* dropped = std::get_if<DragDropped>(&event))
+    }
+    if (const auto* dropped = std::get_if<DragDropped>(&event)) {
         return "dropped " + std::to_string(dropped->paths.size()) + " at " +
                std::to_string(dropped->position.x);
-    if (std::holds_alternative<DragLeft>(event))
+    }
+    if (std::holds_alternative<DragLeft>(event)) {
         return "left";
+    }
     return "other";
 }
 
@@ -66,8 +70,9 @@ TEST_P(FileDrags, BecomeTheFourEventsInOrder) {
                 break;
         }
         requests += step.request_data ? 1 : 0;
-        for (const WindowEvent& event : step.events)
+        for (const WindowEvent& event : step.events) {
             events.push_back(describe(event));
+        }
     }
     EXPECT_EQ(events, GetParam().events);
     EXPECT_EQ(requests, GetParam().data_requests);

@@ -31,8 +31,9 @@ TEST(FindText, ALongSearchIsCutAtACharacterBoundary) {
     const std::string ascii(kMaxFindCharacters, 'a');
     // Two bytes a character: the limit counts characters, not bytes.
     std::string accented;
-    for (std::size_t i = 0; i < kMaxFindCharacters; ++i)
+    for (std::size_t i = 0; i < kMaxFindCharacters; ++i) {
         accented += "\u00e9";
+    }
     struct Case {
         std::string typed;
         std::string searched;

@@ -14,9 +14,10 @@ TEST(MinimumOnScreen, TheMinimumNeverExceedsTheWorkArea) {
         {{800.0, 560.0}, {800.0, 560.0}},     // both
         {{0.0, 0.0}, {0.0, 0.0}},             // no work area reported
     };
-    for (const auto& [available, expected] : cases)
+    for (const auto& [available, expected] : cases) {
         EXPECT_EQ(minimum_within(limits, available), expected)
             << available.width << "x" << available.height;
+    }
     EXPECT_EQ(minimum_within(SizeLimits{}, {1920.0, 1080.0}), (LogicalSize{0.0, 0.0}));
 }
 

@@ -99,10 +99,11 @@ TEST(FrameAllowance, FromDeviceExtentsAtTheToolkitsScale) {
         {{2, 30, 2, 2}, 0, {4, 30, 2}},
         {{-1, -5, 0, -2}, 2, {0, 0, 0}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(frame_allowance_from_extents(c.widths, c.scale), c.expected)
             << c.widths.left << "," << c.widths.top << "," << c.widths.right << ","
             << c.widths.bottom << " at " << c.scale;
+    }
 }
 
 TEST(InnerSize, IsLimitedByMinimumThenMaximum) {

@@ -19,8 +19,9 @@ class TableWindow final : public bridge::testing::FakeWindow {
         WindowConfig config;
         config.label = label();
         auto made = factory.create({config, {}});
-        if (!made)
+        if (!made) {
             return std::unexpected(made.error());
+        }
         webview_ = *made;
         return {};
     }
@@ -73,8 +74,9 @@ TEST(WindowTable, AWindowGetsItsWebViewOnceInTheTable) {
         base::Result<std::shared_ptr<HostedWebview>> create(
             const WebviewRequest& request) override {
             listed.push_back(table->contains(request.config.label));
-            if (refuse)
+            if (refuse) {
                 return std::unexpected(base::Error("no web view"));
+            }
             return nullptr;
         }
     } factory;

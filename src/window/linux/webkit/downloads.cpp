@@ -69,8 +69,9 @@ void start_into(WebKitDownload* download, const std::filesystem::path& target) {
 
 void notify(WebKitDownload* download, const std::string& text,
             std::optional<std::filesystem::path> folder) {
-    if (WebkitWebview* webview = WebkitWebview::of(webkit_download_get_web_view(download)))
+    if (WebkitWebview* webview = WebkitWebview::of(webkit_download_get_web_view(download))) {
         webview->show_notice(text, std::move(folder));
+    }
 }
 
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
@@ -113,12 +114,14 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
                      download_question(webview->site(), target->filename().string()),
                      [held = platform::linux::GObjectRef<WebKitDownload>::retain(download),
                       target = *target, weak = webview->weak_from_this()](bool allowed) {
-                         if (const auto asked = weak.lock())
+                         if (const auto asked = weak.lock()) {
                              asked->download_gate().answered(allowed);
-                         if (allowed)
+                         }
+                         if (allowed) {
                              start_into(held.get(), target);
-                         else
+                         } else {
                              refuse(held.get());
+                         }
                      });
             break;
     }
@@ -128,8 +131,9 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
     const bool quiet = g_object_get_data(G_OBJECT(download), kQuietKey) != nullptr;
     g_object_set_data(G_OBJECT(download), kQuietKey, GINT_TO_POINTER(1));  // no "finished" notice
-    if (quiet)
+    if (quiet) {
         return;
+    }
     const auto target = target_of(download);
     const std::string name = target ? target->filename().string() : std::string("the file");
     notify(download,
@@ -138,11 +142,13 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
 }
 
 void on_finished(WebKitDownload* download, gpointer) {
-    if (g_object_get_data(G_OBJECT(download), kQuietKey) != nullptr)
+    if (g_object_get_data(G_OBJECT(download), kQuietKey) != nullptr) {
         return;
+    }
     const auto target = target_of(download);
-    if (!target)
+    if (!target) {
         return;
+    }
     notify(download, download_finished_notice(target->filename().string()), target->parent_path());
 }
 

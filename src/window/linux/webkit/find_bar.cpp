@@ -74,10 +74,11 @@ void FindBar::command(BrowserCommand command) {
         case BrowserCommand::find_next:
         case BrowserCommand::find_previous:
             // With the bar closed, the key opens it on the text last searched for.
-            if (!shown())
+            if (!shown()) {
                 open();
-            else
+            } else {
                 step(command == BrowserCommand::find_previous);
+            }
             break;
         default:
             break;
@@ -85,8 +86,9 @@ void FindBar::command(BrowserCommand command) {
 }
 
 void FindBar::document_loaded() {
-    if (shown() && !query_.empty())
+    if (shown() && !query_.empty()) {
         search();
+    }
 }
 
 bool FindBar::shown() const {
@@ -100,8 +102,9 @@ void FindBar::open() {
     }
     // Focused, the entry selects its text: typing replaces it.
     gtk_widget_grab_focus(entry_.get());
-    if (query_.empty())
+    if (query_.empty()) {
         search();
+    }
 }
 
 void FindBar::search() {
@@ -123,25 +126,29 @@ void FindBar::step(bool backwards) {
         search();
         return;
     }
-    if (query_.empty())
+    if (query_.empty()) {
         return;
-    if (backwards)
+    }
+    if (backwards) {
         webkit_find_controller_search_previous(finder_.get());
-    else
+    } else {
         webkit_find_controller_search_next(finder_.get());
+    }
 }
 
 void FindBar::set_status(std::string status) {
     GtkLabel* label = GTK_LABEL(status_.get());
-    if (status == gtk_label_get_text(label))
+    if (status == gtk_label_get_text(label)) {
         return;
+    }
     gtk_label_set_text(label, status.c_str());
     report();
 }
 
 void FindBar::report() const {
-    if (observer_)
+    if (observer_) {
         observer_(shown(), gtk_label_get_text(GTK_LABEL(status_.get())));
+    }
 }
 
 void FindBar::on_search_changed(GtkSearchEntry*, gpointer self) {
@@ -174,8 +181,9 @@ gboolean FindBar::on_entry_key(GtkWidget* entry, GdkEventKey* event, gpointer se
             bar->step(command == BrowserCommand::find_previous);
             return TRUE;
         default:
-            if (bar->other_keys_)
+            if (bar->other_keys_) {
                 bar->other_keys_(command);
+            }
             return TRUE;
     }
 }
@@ -206,13 +214,15 @@ void FindBar::on_next_clicked(GtkButton*, gpointer self) {
 void FindBar::on_counted(WebKitFindController*, guint matches, gpointer self) {
     auto* bar = static_cast<FindBar*>(self);
     // A count that comes after the search was given up tells nothing.
-    if (bar->query_.empty())
+    if (bar->query_.empty()) {
         return;
+    }
     GtkStyleContext* style = gtk_widget_get_style_context(bar->entry_.get());
-    if (matches == 0)
+    if (matches == 0) {
         gtk_style_context_add_class(style, "error");
-    else
+    } else {
         gtk_style_context_remove_class(style, "error");
+    }
     bar->set_status(find_status(matches));
 }
 

@@ -15,8 +15,9 @@ NoticeBar::NoticeBar(GtkOverlay* overlay, NoticeObserver observer)
 NoticeBar::~NoticeBar() = default;
 
 void NoticeBar::hide() {
-    if (!bar_)
+    if (!bar_) {
         return;
+    }
     response_.disconnect();
     gtk_widget_destroy(bar_.get());
     bar_.reset();
@@ -31,16 +32,18 @@ void NoticeBar::show(const std::string& text, std::optional<std::filesystem::pat
     GtkWidget* label = gtk_label_new(text.c_str());
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), label);
-    if (folder_)
+    if (folder_) {
         gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Open Folder", kOpenFolder);
+    }
     gtk_widget_set_valign(bar, GTK_ALIGN_END);
     gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
     bar_ = platform::linux::GObjectRef<GtkWidget>::retain(bar);
     response_ = platform::linux::connect_signal(bar, "response", &on_response, this);
     gtk_overlay_add_overlay(overlay_.get(), bar);
     gtk_widget_show_all(bar);
-    if (observer_)
+    if (observer_) {
         observer_(text);
+    }
 }
 
 void NoticeBar::on_response(GtkInfoBar*, gint response, gpointer self) {

@@ -15,18 +15,23 @@ std::optional<PermissionKind> kind_of(WebKitPermissionRequest* request) {
         auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
         const bool audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE;
         const bool video = webkit_user_media_permission_is_for_video_device(media) != FALSE;
-        if (audio && video)
+        if (audio && video) {
             return PermissionKind::camera_and_microphone;
-        if (video)
+        }
+        if (video) {
             return PermissionKind::camera;
-        if (audio)
+        }
+        if (audio) {
             return PermissionKind::microphone;
+        }
         return std::nullopt;
     }
-    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
         return PermissionKind::location;
-    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+    }
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
         return PermissionKind::notifications;
+    }
     return std::nullopt;
 }
 
@@ -34,16 +39,18 @@ std::optional<PermissionKind> kind_of(WebKitPermissionRequest* request) {
 
 bool ask_permission(GtkWindow* parent, WebKitPermissionRequest* request, const std::string& site) {
     const std::optional<PermissionKind> kind = kind_of(request);
-    if (!kind)
+    if (!kind) {
         return false;
+    }
     // The request is held until the user answers; an unanswered question refuses.
     ask_user(parent, permission_prompt(site, *kind),
              [held = platform::linux::GObjectRef<WebKitPermissionRequest>::retain(request)](
                  bool allowed) {
-                 if (allowed)
+                 if (allowed) {
                      webkit_permission_request_allow(held.get());
-                 else
+                 } else {
                      webkit_permission_request_deny(held.get());
+                 }
              });
     return true;
 }

@@ -30,20 +30,24 @@ base::Result<void> read_body(GInputStream* stream, std::optional<goffset> declar
         http.body_over_limit = true;
         return {};
     }
-    if (stream == nullptr)
+    if (stream == nullptr) {
         return {};
-    if (declared && *declared > 0)
+    }
+    if (declared && *declared > 0) {
         http.body.reserve(static_cast<std::size_t>(*declared));
+    }
     std::array<std::uint8_t, kReadChunk> chunk{};
     while (true) {
         platform::linux::OwnedError error;
         const gssize read =
             g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, error.out());
-        if (read < 0)
+        if (read < 0) {
             return std::unexpected(
                 base::Error(std::string("reading the request body failed: ") + error.message()));
-        if (read == 0)
+        }
+        if (read == 0) {
             return {};
+        }
         if (http.body.size() + static_cast<std::size_t>(read) > base::kMaxPageData) {
             http.body = {};
             http.body_over_limit = true;
@@ -62,19 +66,22 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
     http.url = webkit_uri_scheme_request_get_uri(request);
     std::optional<goffset> declared;
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-        if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
+        if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
             declared = soup_message_headers_get_content_length(headers);
+        }
         SoupMessageHeadersIter iter;
         soup_message_headers_iter_init(&iter, headers);
         const char* name = nullptr;
         const char* value = nullptr;
-        while (soup_message_headers_iter_next(&iter, &name, &value))
+        while (soup_message_headers_iter_next(&iter, &name, &value)) {
             http.headers.append(name, value);
+        }
     }
     const auto body =
         GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (auto read = read_body(body.get(), declared, http); !read)
+    if (auto read = read_body(body.get(), declared, http); !read) {
         return std::unexpected(read.error());
+    }
     return http;
 }
 
@@ -87,11 +94,13 @@ void finish_scheme_request(WebKitURISchemeRequest* request, const base::HttpResp
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
     webkit_uri_scheme_response_set_status(
         answer.get(), response.status, response.reason.empty() ? nullptr : response.reason.c_str());
-    if (const auto type = response.headers.get("Content-Type"))
+    if (const auto type = response.headers.get("Content-Type")) {
         webkit_uri_scheme_response_set_content_type(answer.get(), std::string(*type).c_str());
+    }
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const base::HeaderEntry& entry : response.headers)
+    for (const base::HeaderEntry& entry : response.headers) {
         soup_message_headers_append(headers, entry.name.c_str(), entry.value.c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes them over
     webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }

@@ -8,8 +8,9 @@ namespace fendrel::window::gtk {
 namespace {
 
 MenuItemKind kind_of(WebKitContextMenuItem* item) {
-    if (webkit_context_menu_item_is_separator(item))
+    if (webkit_context_menu_item_is_separator(item)) {
         return MenuItemKind::separator;
+    }
     switch (webkit_context_menu_item_get_stock_action(item)) {
         case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
         case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
@@ -32,8 +33,9 @@ MenuItemKind kind_of(WebKitContextMenuItem* item) {
 // The menu's items, in their order; the menu owns them.
 std::vector<WebKitContextMenuItem*> items_of(WebKitContextMenu* menu) {
     std::vector<WebKitContextMenuItem*> items;
-    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next)
+    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
         items.push_back(WEBKIT_CONTEXT_MENU_ITEM(item->data));
+    }
     return items;
 }
 
@@ -43,12 +45,14 @@ void tidy_context_menu(WebKitContextMenu* menu, bool downloads_allowed) {
     const std::vector<WebKitContextMenuItem*> items = items_of(menu);
     std::vector<MenuItemKind> kinds;
     kinds.reserve(items.size());
-    for (WebKitContextMenuItem* item : items)
+    for (WebKitContextMenuItem* item : items) {
         kinds.push_back(kind_of(item));
+    }
     const std::vector<bool> kept = kept_menu_items(kinds, downloads_allowed);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!kept[i])
+        if (!kept[i]) {
             webkit_context_menu_remove(menu, items[i]);
+        }
     }
 }
 

@@ -40,9 +40,10 @@ std::filesystem::path web_cache_folder(std::string_view identifier) {
 base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSetup& setup) {
     std::error_code failed;
     std::filesystem::create_directories(setup.data_folder, failed);
-    if (failed)
+    if (failed) {
         return std::unexpected(base::Error("cannot create the web view data folder " +
                                            setup.data_folder.string() + ": " + failed.message()));
+    }
 
     auto context = std::make_unique<WebContext>(Private{});
     context->data_manager_ =
@@ -60,12 +61,14 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
     // Text fields are spell-checked in the user's languages, as the browser on Windows does; a
     // language without a dictionary on this system is left out by the engine.
     std::vector<std::string_view> locale_names;
-    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name)
+    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
         locale_names.emplace_back(*name);
+    }
     const std::vector<std::string> languages = spelling_languages(locale_names);
     std::vector<const gchar*> language_list;
-    for (const std::string& language : languages)
+    for (const std::string& language : languages) {
         language_list.push_back(language.c_str());
+    }
     language_list.push_back(nullptr);
     webkit_web_context_set_spell_checking_languages(engine, language_list.data());
     webkit_web_context_set_spell_checking_enabled(engine, languages.empty() ? FALSE : TRUE);
@@ -83,18 +86,20 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
         webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
         // The engine then refuses to show or frame it in any other document, redirects included.
-        if (reach == SchemeReach::own_documents)
+        if (reach == SchemeReach::own_documents) {
             webkit_security_manager_register_uri_scheme_as_display_isolated(security, name.c_str());
+        }
     }
 
     if (setup.trusted_certificate) {
         platform::linux::OwnedError error;
         const auto certificate = GObjectRef<GTlsCertificate>::adopt(g_tls_certificate_new_from_file(
             setup.trusted_certificate->pem_file.c_str(), error.out()));
-        if (!certificate)
+        if (!certificate) {
             return std::unexpected(base::Error("cannot read the test certificate " +
                                                setup.trusted_certificate->pem_file.string() + ": " +
                                                error.message()));
+        }
         webkit_web_context_allow_tls_certificate_for_host(engine, certificate.get(),
                                                           setup.trusted_certificate->host.c_str());
     }

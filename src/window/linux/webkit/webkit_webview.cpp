@@ -54,13 +54,15 @@ void report_script_failure(GObject* view, GAsyncResult* result, gpointer) {
     OwnedError error;
     const auto value = GObjectRef<JSCValue>::adopt(
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
-    if (value || !error)
+    if (value || !error) {
         return;
+    }
     const GError* failure = error.get();
     if (g_error_matches(failure, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED) ||
         g_error_matches(failure, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT) ||
-        g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         return;
+    }
     std::fprintf(stderr, "Could not run a script in the web view: %s\n", error.message().c_str());
     std::fflush(stderr);
 }
@@ -98,8 +100,9 @@ GdkAtom uri_list_target() {
 bool offers_uri_list(GdkDragContext* context) {
     for (GList* target = gdk_drag_context_list_targets(context); target != nullptr;
          target = target->next) {
-        if (GDK_POINTER_TO_ATOM(target->data) == uri_list_target())
+        if (GDK_POINTER_TO_ATOM(target->data) == uri_list_target()) {
             return true;
+        }
     }
     return false;
 }
@@ -116,8 +119,9 @@ std::vector<base::FilePath> dragged_files(GtkSelectionData* data) {
     for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
         // An address that names no local file (another scheme, another host) is left out.
         OwnedError not_local;
-        if (const OwnedString file{g_filename_from_uri(*uri, nullptr, not_local.out())})
+        if (const OwnedString file{g_filename_from_uri(*uri, nullptr, not_local.out())}) {
             paths.push_back({file.get()});
+        }
     }
     return paths;
 }
@@ -126,13 +130,15 @@ std::vector<base::FilePath> dragged_files(GtkSelectionData* data) {
 // or refused load, a download), which keeps the engine's own handling.
 std::optional<LoadFailure> network_failure(const GError* error) {
     const bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
-    if (error->domain == G_RESOLVER_ERROR)
+    if (error->domain == G_RESOLVER_ERROR) {
         return online ? LoadFailure::server_not_found : LoadFailure::offline;
+    }
     for (const GIOErrorEnum code :
          {G_IO_ERROR_CONNECTION_REFUSED, G_IO_ERROR_TIMED_OUT, G_IO_ERROR_HOST_UNREACHABLE,
           G_IO_ERROR_NETWORK_UNREACHABLE, G_IO_ERROR_CONNECTION_CLOSED}) {
-        if (g_error_matches(error, G_IO_ERROR, code))
+        if (g_error_matches(error, G_IO_ERROR, code)) {
             return online ? LoadFailure::server_not_answering : LoadFailure::offline;
+        }
     }
     return std::nullopt;
 }
@@ -140,8 +146,9 @@ std::optional<LoadFailure> network_failure(const GError* error) {
 // The serialised origin of the page, for naming the site in a question to the user.
 std::string site_of(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
-    if (uri == nullptr)
+    if (uri == nullptr) {
         return "";
+    }
     auto url = base::Url::parse(uri);
     return url ? url->origin() : "";
 }
@@ -154,8 +161,9 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
                                                                    const std::string& address,
                                                                    ViewObservers observers) {
     const std::shared_ptr<WebviewHost> host = request.host.lock();
-    if (!host)
+    if (!host) {
         return std::unexpected(base::Error("the window of the web view is gone"));
+    }
     auto webview = std::make_shared<WebkitWebview>(Private{}, request.config.label, host->label(),
                                                    std::move(handlers), request.host);
 
@@ -167,11 +175,13 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     webview->signals_.push_back(platform::linux::connect_signal(
         content, "script-message-with-reply-received::ipc", &on_script_message, webview.get()));
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-            content, kMessageHandler, nullptr))
+            content, kMessageHandler, nullptr)) {
         return std::unexpected(base::Error("the script message handler could not be registered"));
+    }
     add_document_start_script(content, webview->handlers_.message_channel_script);
-    for (const std::string& script : webview->handlers_.page_scripts)
+    for (const std::string& script : webview->handlers_.page_scripts) {
         add_document_start_script(content, script);
+    }
 
     const GObjectRef<WebKitSettings> settings = shell_settings();
     webview->view_ = GObjectRef<WebKitWebView>::retain(WEBKIT_WEB_VIEW(
@@ -209,20 +219,23 @@ WebkitWebview::WebkitWebview(Private, std::string label, std::string window_labe
 
 WebkitWebview::~WebkitWebview() {
     signals_.clear();
-    if (view_)
+    if (view_) {
         g_object_set_data(G_OBJECT(view_.get()), kSelfKey, nullptr);
+    }
 }
 
 WebkitWebview* WebkitWebview::of(WebKitWebView* view) {
-    if (view == nullptr)
+    if (view == nullptr) {
         return nullptr;
+    }
     return static_cast<WebkitWebview*>(g_object_get_data(G_OBJECT(view), kSelfKey));
 }
 
 const ShellScheme* WebkitWebview::scheme(std::string_view name) const {
     for (const ShellScheme& scheme : handlers_.schemes) {
-        if (scheme.name == name)
+        if (scheme.name == name) {
             return &scheme;
+        }
     }
     return nullptr;
 }
@@ -260,8 +273,9 @@ void WebkitWebview::connect_signals() {
 void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
                                               WebKitWebProcessTerminationReason reason, gpointer) {
     // Ended on purpose as the view goes: nothing to show.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         return;
+    }
     // A crashed page leaves a blank view: a notice stands in for the page, at its address, so
     // that its button reloads the page itself.
     const char* uri = webkit_web_view_get_uri(view);
@@ -273,8 +287,9 @@ void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
 gboolean WebkitWebview::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri,
                                        GError* error, gpointer self) {
     const std::optional<LoadFailure> failure = network_failure(error);
-    if (!failure || failing_uri == nullptr)
+    if (!failure || failing_uri == nullptr) {
         return FALSE;
+    }
     static_cast<WebkitWebview*>(self)->show_load_failure(failing_uri, *failure);
     return TRUE;
 }
@@ -282,8 +297,9 @@ gboolean WebkitWebview::on_load_failed(WebKitWebView*, WebKitLoadEvent, const ch
 gboolean WebkitWebview::on_load_failed_with_tls_errors(WebKitWebView*, const char* failing_uri,
                                                        GTlsCertificate*, GTlsCertificateFlags,
                                                        gpointer self) {
-    if (failing_uri == nullptr)
+    if (failing_uri == nullptr) {
         return FALSE;
+    }
     static_cast<WebkitWebview*>(self)->show_load_failure(failing_uri,
                                                          LoadFailure::certificate_refused);
     return TRUE;
@@ -293,19 +309,22 @@ gboolean WebkitWebview::on_load_failed_with_tls_errors(WebKitWebView*, const cha
 // button tries that address again.
 void WebkitWebview::show_load_failure(const char* failing_uri, LoadFailure failure) {
     reconnect_.failure_shown(failing_uri, failure);
-    if (failure_observer_)
+    if (failure_observer_) {
         failure_observer_(load_failure_words(failure).title);
+    }
     const std::string page = load_failure_page(pages::load_failed_html(), failure);
     webkit_web_view_load_alternate_html(view_.get(), page.c_str(), failing_uri, failing_uri);
 }
 
 void WebkitWebview::on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
-    if (webview->destroyed_)
+    if (webview->destroyed_) {
         return;
+    }
     if (const std::optional<std::string> address =
-            webview->reconnect_.network_changed(available != FALSE))
+            webview->reconnect_.network_changed(available != FALSE)) {
         webkit_web_view_load_uri(webview->view_.get(), address->c_str());
+    }
 }
 
 gboolean WebkitWebview::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer self) {
@@ -318,15 +337,17 @@ gboolean WebkitWebview::on_key_after_page(GtkWidget*, GdkEventKey* event, gpoint
 
 bool WebkitWebview::handle_browser_key(const GdkEventKey& event, bool page_has_seen_it) {
     const BrowserCommand command = browser_command(key_chord(event));
-    if (command == BrowserCommand::none || page_may_keep(command) != page_has_seen_it)
+    if (command == BrowserCommand::none || page_may_keep(command) != page_has_seen_it) {
         return false;
+    }
     run_browser_command(command);
     return true;
 }
 
 void WebkitWebview::run_browser_command(BrowserCommand command) {
-    if (destroyed_)
+    if (destroyed_) {
         return;
+    }
     WebKitWebView* view = view_.get();
     switch (command) {
         case BrowserCommand::reload:
@@ -362,8 +383,9 @@ gboolean WebkitWebview::on_context_menu(WebKitWebView*, WebKitContextMenu* menu,
     // where such a download goes ahead without a question, so that none is refused unseen or
     // put to the user as the page's own.
     tidy_context_menu(menu, webview->download_gate_.allows_unasked());
-    if (webview->menu_observer_)
+    if (webview->menu_observer_) {
         webview->menu_observer_(context_menu_items(menu));
+    }
     return FALSE;
 }
 
@@ -378,21 +400,24 @@ std::string WebkitWebview::site() const {
 
 bool WebkitWebview::started_by_user(std::string_view address) const {
     for (auto it = recent_navigations_.rbegin(); it != recent_navigations_.rend(); ++it) {
-        if (it->address == address)
+        if (it->address == address) {
             return it->by_user;
+        }
     }
     return false;
 }
 
 void WebkitWebview::show_notice(const std::string& text,
                                 std::optional<std::filesystem::path> folder) {
-    if (notices_ && !destroyed_)
+    if (notices_ && !destroyed_) {
         notices_->show(text, std::move(folder));
+    }
 }
 
 PhysicalSize WebkitWebview::size() const {
-    if (destroyed_)
+    if (destroyed_) {
         return {};
+    }
     GtkWidget* widget = GTK_WIDGET(view_.get());
     const auto scale = static_cast<std::uint32_t>(gtk_widget_get_scale_factor(widget));
     return {static_cast<std::uint32_t>(gtk_widget_get_allocated_width(widget)) * scale,
@@ -402,8 +427,9 @@ PhysicalSize WebkitWebview::size() const {
 void WebkitWebview::evaluate_script(std::string script) {
     run_on_main_thread([weak = weak_from_this(), script = std::move(script)] {
         const std::shared_ptr<WebkitWebview> self = weak.lock();
-        if (!self || self->destroyed_)
+        if (!self || self->destroyed_) {
             return;
+        }
         webkit_web_view_evaluate_javascript(self->view_.get(), script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, &report_script_failure, nullptr);
@@ -418,11 +444,13 @@ void WebkitWebview::on_theme_changed(Theme) {
 gboolean WebkitWebview::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                           WebKitScriptMessageReply* reply, gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
-    if (webview->destroyed_ || !webview->handlers_.web_message)
+    if (webview->destroyed_ || !webview->handlers_.web_message) {
         return FALSE;
+    }
     // Only text is a message; anything else is dropped.
-    if (value == nullptr || !jsc_value_is_string(value))
+    if (value == nullptr || !jsc_value_is_string(value)) {
         return FALSE;
+    }
     // The engine names no sender here, and the view's address is no witness: it changes as soon
     // as a load starts, while the old document still runs. The bridge counts the message as
     // remote and answers the frame that posted it through the reply.
@@ -444,29 +472,34 @@ gboolean WebkitWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         return FALSE;
+    }
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // An address that is not a URL is allowed without asking.
-    if (uri == nullptr)
+    if (uri == nullptr) {
         return FALSE;
+    }
     // Remembered for the downloads a navigation may turn into.
     webview->recent_navigations_.push_back(
         {uri, webkit_navigation_action_is_user_gesture(action) != FALSE});
-    if (webview->recent_navigations_.size() > kRecentNavigations)
+    if (webview->recent_navigations_.size() > kRecentNavigations) {
         webview->recent_navigations_.pop_front();
+    }
     const auto target = base::Url::parse(uri);
-    if (!target)
+    if (!target) {
         return FALSE;
+    }
     // Redirects come here too, with the view already showing their target: the scheme of the
     // committed document says who is navigating.
     const bool allowed =
         navigation_allowed(*target, webview->committed_scheme_, webview->handlers_.schemes) &&
         (!webview->handlers_.navigation || webview->handlers_.navigation(uri));
-    if (allowed)
+    if (allowed) {
         return FALSE;
+    }
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }
@@ -479,8 +512,9 @@ gboolean WebkitWebview::on_permission(WebKitWebView* view, WebKitPermissionReque
                                       gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
     const std::shared_ptr<WebviewHost> host = webview->host_.lock();
-    if (!host)
+    if (!host) {
         return FALSE;
+    }
     return ask_permission(static_cast<GtkWindow*>(host->native_handle()), request, site_of(view))
                ? TRUE
                : FALSE;
@@ -489,20 +523,24 @@ gboolean WebkitWebview::on_permission(WebKitWebView* view, WebKitPermissionReque
 void WebkitWebview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* webview = static_cast<WebkitWebview*>(self);
     const char* uri = webkit_web_view_get_uri(view);
-    if (event == WEBKIT_LOAD_STARTED)
+    if (event == WEBKIT_LOAD_STARTED) {
         webview->reconnect_.load_started(uri != nullptr ? uri : "");
-    if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED)
+    }
+    if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) {
         return;
+    }
     if (event == WEBKIT_LOAD_COMMITTED) {
         // From here the view's address is the document's own, until the next load starts.
         const auto committed = base::Url::parse(uri != nullptr ? uri : "");
         webview->committed_scheme_ = committed ? std::string(committed->scheme()) : std::string();
         webview->download_gate_.new_document();
     }
-    if (event == WEBKIT_LOAD_FINISHED && webview->find_bar_)
+    if (event == WEBKIT_LOAD_FINISHED && webview->find_bar_) {
         webview->find_bar_->document_loaded();
-    if (!webview->handlers_.page_load)
+    }
+    if (!webview->handlers_.page_load) {
         return;
+    }
     webview->handlers_.page_load(uri != nullptr ? uri : "", event == WEBKIT_LOAD_FINISHED);
 }
 
@@ -513,12 +551,14 @@ void WebkitWebview::on_close(WebKitWebView* view, gpointer) {
 
 void WebkitWebview::report_drag(const FileDrag::Step& step, GtkWidget* widget,
                                 GdkDragContext* context, guint time) {
-    if (step.request_data)
+    if (step.request_data) {
         gtk_drag_get_data(widget, context, uri_list_target(), time);
+    }
     const std::shared_ptr<WebviewHost> host = host_.lock();
     for (const WindowEvent& event : step.events) {
-        if (host)
+        if (host) {
             host->report(event);
+        }
         if (std::holds_alternative<DragDropped>(event)) {
             drop_awaits_data_ = false;
             gtk_drag_finish(context, TRUE, FALSE, time);
@@ -528,8 +568,9 @@ void WebkitWebview::report_drag(const FileDrag::Step& step, GtkWidget* widget,
 
 gboolean WebkitWebview::on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                                        guint time, gpointer self) {
-    if (!from_another_program(context))
+    if (!from_another_program(context)) {
         return FALSE;
+    }
     auto* webview = static_cast<WebkitWebview*>(self);
     if (!offers_uri_list(context) || webview->drag_.refused()) {
         gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
@@ -543,8 +584,9 @@ gboolean WebkitWebview::on_drag_motion(GtkWidget* widget, GdkDragContext* contex
 
 void WebkitWebview::on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint,
                                   gpointer self) {
-    if (!from_another_program(context))
+    if (!from_another_program(context)) {
         return;
+    }
     g_signal_stop_emission_by_name(widget, "drag-leave");
     auto* webview = static_cast<WebkitWebview*>(self);
     webview->drag_.leave();
@@ -553,21 +595,25 @@ void WebkitWebview::on_drag_leave(GtkWidget* widget, GdkDragContext* context, gu
     run_when_idle([weak = webview->weak_from_this()] {
         if (const auto left = weak.lock()) {
             const FileDrag::Step step = left->drag_.settle();
-            if (const std::shared_ptr<WebviewHost> host = left->host_.lock())
-                for (const WindowEvent& event : step.events)
+            if (const std::shared_ptr<WebviewHost> host = left->host_.lock()) {
+                for (const WindowEvent& event : step.events) {
                     host->report(event);
+                }
+            }
         }
     });
 }
 
 gboolean WebkitWebview::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                                      guint time, gpointer self) {
-    if (!from_another_program(context))
+    if (!from_another_program(context)) {
         return FALSE;
+    }
     auto* webview = static_cast<WebkitWebview*>(self);
     if (!offers_uri_list(context) || webview->drag_.refused()) {
-        if (webview->drag_.refused())
+        if (webview->drag_.refused()) {
             webview->drag_.drop(physical_position(widget, x, y));  // ends the refused drag
+        }
         gtk_drag_finish(context, FALSE, FALSE, time);
         return TRUE;
     }
@@ -579,8 +625,9 @@ gboolean WebkitWebview::on_drag_drop(GtkWidget* widget, GdkDragContext* context,
 
 void WebkitWebview::on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint,
                                  GtkSelectionData* data, guint, guint time, gpointer self) {
-    if (!from_another_program(context))
+    if (!from_another_program(context)) {
         return;
+    }
     g_signal_stop_emission_by_name(widget, "drag-data-received");
     auto* webview = static_cast<WebkitWebview*>(self);
     webview->report_drag(webview->drag_.data(dragged_files(data)), widget, context, time);

@@ -114,8 +114,9 @@ std::optional<std::wstring> web_view_data_folder(const window::WindowConfig& con
     if (config.data_directory) {
         entry_folder = platform::win32::to_wide(config.data_directory->text);
         // An absolute folder needs no other; a relative one lies in the local data folder.
-        if (platform::win32::is_absolute_path(*entry_folder))
+        if (platform::win32::is_absolute_path(*entry_folder)) {
             return entry_folder;
+        }
     }
     return resolve_data_folder(entry_folder, local_app_data_folder(), identifier);
 }
