@@ -17,7 +17,7 @@ namespace {
 // Without a session bus there is no one to ask whether the program already runs; the data
 // folder's lock then keeps a second start away from the files.
 GApplicationFlags instance_flags() {
-    return platform::linux::session_bus() ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+    return platform::gtk::session_bus() ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ GtkShell::~GtkShell() {
 
 base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const BuiltIns> builtins,
                                                          ShellHooks hooks) {
-    platform::linux::OwnedString activation_token = take_activation_token();
+    platform::gtk::OwnedString activation_token = take_activation_token();
     // Without a display there is nothing to show: a start-up failure, not the toolkit's own exit.
     // The toolkit tries the Wayland desktop first, then X11: both are named.
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -57,8 +57,8 @@ base::Result<std::unique_ptr<GtkShell>> GtkShell::create(std::shared_ptr<const B
     if (!shell->application_) {
         return std::unexpected(base::Error("the application object could not be created"));
     }
-    shell->activate_ = platform::linux::connect_signal(shell->application_.get(), "activate",
-                                                       &on_activate, shell.get());
+    shell->activate_ = platform::gtk::connect_signal(shell->application_.get(), "activate",
+                                                     &on_activate, shell.get());
 
     // A cosmetic failure: the windows then keep the toolkit's icon, and one line says why.
     if (auto icons = product_icons()) {
@@ -117,7 +117,7 @@ base::Result<void> GtkShell::prepare_windows() {
     const std::string& identifier = builtins_->settings.identifier;
     for (const auto& folder :
          {window::gtk::web_data_folder(identifier), window::gtk::web_cache_folder(identifier)}) {
-        if (auto made = platform::linux::make_private_folder(folder); !made) {
+        if (auto made = platform::gtk::make_private_folder(folder); !made) {
             return std::unexpected(made.error());
         }
     }

@@ -60,18 +60,18 @@ class GtkShell final : public PlatformShell {
 
     std::shared_ptr<const BuiltIns> builtins_;
     ShellHooks hooks_;
-    platform::linux::GObjectRef<GtkApplication> application_;
+    platform::gtk::GObjectRef<GtkApplication> application_;
     std::shared_ptr<window::gtk::WindowTable> windows_;
     std::unique_ptr<window::WebviewFactory> webviews_;
     std::unique_ptr<window::gtk::DesktopThemeWatch> theme_;
-    std::vector<platform::linux::GObjectRef<GdkPixbuf>> icons_;
+    std::vector<platform::gtk::GObjectRef<GdkPixbuf>> icons_;
     InstanceLock data_lock_;
     std::function<base::Result<void>()> ready_;
     std::optional<base::Error> failure_;
     std::optional<int> exit_code_;
     bool started_ = false;
     // Last: disconnected before anything its handler reads goes.
-    platform::linux::SignalConnection activate_;
+    platform::gtk::SignalConnection activate_;
 };
 
 // The shell start-up makes.

@@ -10,8 +10,8 @@ namespace fendrel::app::gtk {
 
 namespace {
 
-using platform::linux::GObjectRef;
-using platform::linux::OwnedError;
+using platform::gtk::GObjectRef;
+using platform::gtk::OwnedError;
 
 constexpr std::uint32_t kWindowIconSize = 32;
 

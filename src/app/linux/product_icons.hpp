@@ -12,7 +12,7 @@
 namespace fendrel::app::gtk {
 
 // Every image of the icon, smallest first. Fails when the compiled-in file cannot be read.
-base::Result<std::vector<platform::linux::GObjectRef<GdkPixbuf>>> product_icons();
+base::Result<std::vector<platform::gtk::GObjectRef<GdkPixbuf>>> product_icons();
 
 // The default window icon of the settings: the 32 x 32 image as RGBA pixels.
 base::Result<window::Image> load_default_window_icon();

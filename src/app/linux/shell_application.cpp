@@ -36,13 +36,13 @@ void shell_application_init(ShellApplication*) {}
 
 }  // namespace
 
-platform::linux::OwnedString take_activation_token() {
+platform::gtk::OwnedString take_activation_token() {
     const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
     if (token == nullptr) {
         return nullptr;
     }
     const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
-    platform::linux::OwnedString taken;
+    platform::gtk::OwnedString taken;
     if (*token != '\0' && g_utf8_validate(token, -1, nullptr) &&
         (startup_id == nullptr || *startup_id == '\0')) {
         taken.reset(g_strdup(token));
@@ -51,13 +51,13 @@ platform::linux::OwnedString take_activation_token() {
     return taken;
 }
 
-platform::linux::GObjectRef<GtkApplication> make_shell_application(
+platform::gtk::GObjectRef<GtkApplication> make_shell_application(
     const std::string& identifier, GApplicationFlags flags,
-    platform::linux::OwnedString activation_token) {
+    platform::gtk::OwnedString activation_token) {
     if (!g_application_id_is_valid(identifier.c_str())) {
         return {};
     }
-    auto application = platform::linux::GObjectRef<GtkApplication>::adopt(
+    auto application = platform::gtk::GObjectRef<GtkApplication>::adopt(
         GTK_APPLICATION(g_object_new(shell_application_get_type(), "application-id",
                                      identifier.c_str(), "flags", flags, nullptr)));
     if (activation_token) {

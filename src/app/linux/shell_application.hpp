@@ -15,12 +15,12 @@ namespace fendrel::app::gtk {
 // here before the toolkit starts, with DESKTOP_STARTUP_ID absent, the token goes with a second
 // start's activation as its startup id, so the running window comes forward with it. A token is
 // spent once taken: programs started from here do not inherit it. Before the toolkit starts.
-platform::linux::OwnedString take_activation_token();
+platform::gtk::OwnedString take_activation_token();
 
 // The application object for the identifier (null if it is not a valid one), carrying the token
 // taken, if any.
-platform::linux::GObjectRef<GtkApplication> make_shell_application(
+platform::gtk::GObjectRef<GtkApplication> make_shell_application(
     const std::string& identifier, GApplicationFlags flags,
-    platform::linux::OwnedString activation_token);
+    platform::gtk::OwnedString activation_token);
 
 }  // namespace fendrel::app::gtk

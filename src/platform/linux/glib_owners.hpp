@@ -9,7 +9,7 @@
 
 // Owners of what GLib hands out: every reference, string, error and signal connection of the
 // Linux build is released by one of these, never by hand.
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 
 // One strong reference to a GObject, released with its owner.
 template <class T>
@@ -201,4 +201,4 @@ void connect_object_signal(gpointer instance, const char* signal, Handler handle
                           GConnectFlags{});
 }
 
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 
 namespace {
 
@@ -35,4 +35,4 @@ void run_when_idle(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &run_task, handed_over(std::move(task)), &free_task);
 }
 
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

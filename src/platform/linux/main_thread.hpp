@@ -4,7 +4,7 @@
 #include <memory>
 
 // Work handed to the main thread's loop from any thread.
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 
 // Runs `task` on the main loop: at once when called on the main thread while it runs the loop,
 // else as soon as the loop gets to it.
@@ -21,4 +21,4 @@ std::shared_ptr<T> shared_on_main_thread(T* owned, void (*release)(T*)) {
         owned, [release](T* done) { run_on_main_thread([done, release] { release(done); }); });
 }
 
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

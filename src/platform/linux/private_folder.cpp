@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 
 namespace {
 
@@ -48,4 +48,4 @@ base::Result<void> make_private_folder(const std::filesystem::path& folder) {
     return {};
 }
 
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

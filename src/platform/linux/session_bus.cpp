@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 
 namespace {
 
@@ -29,4 +29,4 @@ GObjectRef<GDBusConnection> session_bus() {
         g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, no_bus.out()));
 }
 
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

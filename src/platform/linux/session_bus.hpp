@@ -4,7 +4,7 @@
 
 #include "platform/linux/glib_owners.hpp"
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 
 // The user's session bus, or none when the user has none. Only a bus the environment names, or
 // the standard socket in the user's runtime folder, counts: asked for a bus it cannot find,
@@ -12,4 +12,4 @@ namespace fendrel::platform::linux {
 // program of the session would share.
 GObjectRef<GDBusConnection> session_bus();
 
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

@@ -9,10 +9,10 @@ namespace fendrel::window::gtk {
 
 namespace {
 
-using platform::linux::GObjectRef;
-using platform::linux::OwnedError;
-using platform::linux::OwnedString;
-using platform::linux::OwnedVariant;
+using platform::gtk::GObjectRef;
+using platform::gtk::OwnedError;
+using platform::gtk::OwnedString;
+using platform::gtk::OwnedVariant;
 
 constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
@@ -41,7 +41,7 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
     : changed_(std::move(changed)), settings_(gtk_settings_get_default()) {
     read_toolkit_preference(ToolkitSetting::both);
     if (settings_ != nullptr) {
-        using platform::linux::connect_signal;
+        using platform::gtk::connect_signal;
         signals_.push_back(connect_signal(settings_, "notify::gtk-application-prefer-dark-theme",
                                           &on_toolkit_setting, this));
         signals_.push_back(
@@ -51,9 +51,9 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
     // comes before the first window is shown, changes the theme if it differs. A desktop without
     // the portal answers at once that there is none. Without a session bus the toolkit's
     // settings are all there is: not a failure.
-    bus_ = platform::linux::session_bus();
+    bus_ = platform::gtk::session_bus();
     if (bus_) {
-        subscription_ = platform::linux::DbusSubscription(
+        subscription_ = platform::gtk::DbusSubscription(
             bus_, g_dbus_connection_signal_subscribe(
                       bus_.get(), kPortalName, kSettingsInterface, "SettingChanged", kPortalPath,
                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &on_portal_signal, this, nullptr));
@@ -108,7 +108,7 @@ void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {
     if (which != ToolkitSetting::prefers_dark) {
         gchar* theme_name = nullptr;
         g_object_get(settings_, kThemeName.data(), &theme_name, nullptr);
-        desktop_theme_name_ = platform::linux::text_of(OwnedString(theme_name));
+        desktop_theme_name_ = platform::gtk::text_of(OwnedString(theme_name));
     }
 }
 

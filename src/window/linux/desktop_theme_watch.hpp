@@ -41,11 +41,11 @@ class DesktopThemeWatch {
     void update();
 
     std::function<void(Theme)> changed_;
-    platform::linux::GObjectRef<GDBusConnection> bus_;
+    platform::gtk::GObjectRef<GDBusConnection> bus_;
     GtkSettings* settings_ = nullptr;
     std::optional<std::uint32_t> color_scheme_;
     // The one read of the portal's setting, cancelled if this watch goes first.
-    platform::linux::GObjectRef<GCancellable> portal_read_;
+    platform::gtk::GObjectRef<GCancellable> portal_read_;
     bool portal_signalled_ = false;
     // The desktop's own values, kept apart from the preference this watch writes.
     bool desktop_prefers_dark_ = false;
@@ -53,8 +53,8 @@ class DesktopThemeWatch {
     bool writing_ = false;
     Theme current_ = Theme::light;
     // Last: ended before anything the handlers read goes.
-    platform::linux::DbusSubscription subscription_;
-    std::vector<platform::linux::SignalConnection> signals_;
+    platform::gtk::DbusSubscription subscription_;
+    std::vector<platform::gtk::SignalConnection> signals_;
 };
 
 }  // namespace fendrel::window::gtk

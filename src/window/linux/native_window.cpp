@@ -152,7 +152,7 @@ void NativeWindow::place(const WindowConfig& config) {
 }
 
 void NativeWindow::connect_signals() {
-    using platform::linux::connect_signal;
+    using platform::gtk::connect_signal;
     signals_.push_back(connect_signal(window_, "delete-event", &on_delete, this));
     signals_.push_back(connect_signal(window_, "destroy", &on_destroy, this));
     signals_.push_back(connect_signal(window_, "configure-event", &on_configure, this));

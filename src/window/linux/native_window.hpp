@@ -23,7 +23,7 @@ struct WindowServices {
     // The desktop's current theme when the window is created.
     Theme theme = Theme::light;
     // The product icon in every size it comes in; none leaves the toolkit's default.
-    std::vector<platform::linux::GObjectRef<GdkPixbuf>> icons;
+    std::vector<platform::gtk::GObjectRef<GdkPixbuf>> icons;
     // The application the window belongs to, so that the run ends with the last window.
     GtkApplication* application = nullptr;
 };
@@ -117,7 +117,7 @@ class NativeWindow final : public Window,
     PhysicalPosition last_position_;
     int last_scale_ = 1;
     // Last: disconnected before anything the handlers read goes.
-    std::vector<platform::linux::SignalConnection> signals_;
+    std::vector<platform::gtk::SignalConnection> signals_;
 };
 
 // A monitor as pages see it, physical pixels.

@@ -41,7 +41,7 @@ void ask_user(GtkWindow* parent, const PermissionPrompt& prompt, Answer answer) 
     g_object_set_data_full(G_OBJECT(dialog), kAnswerKey,
                            std::make_unique<Answer>(std::move(answer)).release(),
                            &refuse_unanswered);
-    platform::linux::connect_object_signal(dialog, "response", &on_response);
+    platform::gtk::connect_object_signal(dialog, "response", &on_response);
     gtk_widget_show(dialog);
 }
 

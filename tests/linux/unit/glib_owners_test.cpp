@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 namespace {
 
 // A plain GObject whose "notify" signal the tests raise by hand.
@@ -78,4 +78,4 @@ TEST(OwnedString, ReadsAsTextOrEmpty) {
 }
 
 }  // namespace
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

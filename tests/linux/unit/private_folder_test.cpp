@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +66,4 @@ TEST_F(PrivateFolder, SomethingElseInItsPlaceIsAnError) {
 }
 
 }  // namespace
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-namespace fendrel::platform::linux {
+namespace fendrel::platform::gtk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,4 +82,4 @@ TEST_F(SessionBusTest, TheRuntimeFoldersSocketIsTheUsersBus) {
 }
 
 }  // namespace
-}  // namespace fendrel::platform::linux
+}  // namespace fendrel::platform::gtk

@@ -56,8 +56,8 @@ void refuse(WebKitDownload* download) {
 }
 
 void start_into(WebKitDownload* download, const std::filesystem::path& target) {
-    platform::linux::OwnedError error;
-    const platform::linux::OwnedString uri(g_filename_to_uri(target.c_str(), nullptr, error.out()));
+    platform::gtk::OwnedError error;
+    const platform::gtk::OwnedString uri(g_filename_to_uri(target.c_str(), nullptr, error.out()));
     if (!uri) {
         std::fprintf(stderr, "Download refused: no address for %s: %s\n", target.c_str(),
                      error.message().c_str());
@@ -112,7 +112,7 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
             // or it is cancelled).
             ask_user(webview->toplevel(),
                      download_question(webview->site(), target->filename().string()),
-                     [held = platform::linux::GObjectRef<WebKitDownload>::retain(download),
+                     [held = platform::gtk::GObjectRef<WebKitDownload>::retain(download),
                       target = *target, weak = webview->weak_from_this()](bool allowed) {
                          if (const auto asked = weak.lock()) {
                              asked->download_gate().answered(allowed);
@@ -156,7 +156,7 @@ void on_finished(WebKitDownload* download, gpointer) {
 
 void watch_download(WebKitDownload* download) {
     webkit_download_set_allow_overwrite(download, FALSE);
-    using platform::linux::connect_object_signal;
+    using platform::gtk::connect_object_signal;
     connect_object_signal(download, "decide-destination", &on_decide_destination);
     connect_object_signal(download, "failed", &on_failed);
     connect_object_signal(download, "finished", &on_finished);

@@ -7,8 +7,8 @@ namespace fendrel::window::gtk {
 
 namespace {
 
-using platform::linux::connect_signal;
-using platform::linux::GObjectRef;
+using platform::gtk::connect_signal;
+using platform::gtk::GObjectRef;
 
 constexpr auto kFindOptions = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE) |
                               static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);

@@ -51,17 +51,17 @@ class FindBar {
     static void on_counted(WebKitFindController* finder, guint matches, gpointer self);
     static void on_not_found(WebKitFindController* finder, gpointer self);
 
-    platform::linux::GObjectRef<WebKitWebView> view_;
-    platform::linux::GObjectRef<WebKitFindController> finder_;
-    platform::linux::GObjectRef<GtkWidget> bar_;
-    platform::linux::GObjectRef<GtkWidget> entry_;
-    platform::linux::GObjectRef<GtkWidget> status_;
+    platform::gtk::GObjectRef<WebKitWebView> view_;
+    platform::gtk::GObjectRef<WebKitFindController> finder_;
+    platform::gtk::GObjectRef<GtkWidget> bar_;
+    platform::gtk::GObjectRef<GtkWidget> entry_;
+    platform::gtk::GObjectRef<GtkWidget> status_;
     std::function<void(BrowserCommand)> other_keys_;
     FindObserver observer_;
     // The text searched for, as cut to its limit; empty while nothing is.
     std::string query_;
     // Last: disconnected before anything the handlers read goes.
-    std::vector<platform::linux::SignalConnection> signals_;
+    std::vector<platform::gtk::SignalConnection> signals_;
 };
 
 }  // namespace fendrel::window::gtk

@@ -9,7 +9,7 @@ constexpr gint kOpenFolder = 1;
 }  // namespace
 
 NoticeBar::NoticeBar(GtkOverlay* overlay, NoticeObserver observer)
-    : overlay_(platform::linux::GObjectRef<GtkOverlay>::retain(overlay)),
+    : overlay_(platform::gtk::GObjectRef<GtkOverlay>::retain(overlay)),
       observer_(std::move(observer)) {}
 
 NoticeBar::~NoticeBar() = default;
@@ -37,8 +37,8 @@ void NoticeBar::show(const std::string& text, std::optional<std::filesystem::pat
     }
     gtk_widget_set_valign(bar, GTK_ALIGN_END);
     gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
-    bar_ = platform::linux::GObjectRef<GtkWidget>::retain(bar);
-    response_ = platform::linux::connect_signal(bar, "response", &on_response, this);
+    bar_ = platform::gtk::GObjectRef<GtkWidget>::retain(bar);
+    response_ = platform::gtk::connect_signal(bar, "response", &on_response, this);
     gtk_overlay_add_overlay(overlay_.get(), bar);
     gtk_widget_show_all(bar);
     if (observer_) {
@@ -49,8 +49,8 @@ void NoticeBar::show(const std::string& text, std::optional<std::filesystem::pat
 void NoticeBar::on_response(GtkInfoBar*, gint response, gpointer self) {
     auto* notices = static_cast<NoticeBar*>(self);
     if (response == kOpenFolder && notices->folder_) {
-        platform::linux::OwnedError error;
-        const platform::linux::OwnedString uri(
+        platform::gtk::OwnedError error;
+        const platform::gtk::OwnedString uri(
             g_filename_to_uri(notices->folder_->c_str(), nullptr, error.out()));
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(notices->overlay_.get()));
         const bool opened =

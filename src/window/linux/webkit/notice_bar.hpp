@@ -31,11 +31,11 @@ class NoticeBar {
     static void on_response(GtkInfoBar* bar, gint response, gpointer self);
     void hide();
 
-    platform::linux::GObjectRef<GtkOverlay> overlay_;
-    platform::linux::GObjectRef<GtkWidget> bar_;
+    platform::gtk::GObjectRef<GtkOverlay> overlay_;
+    platform::gtk::GObjectRef<GtkWidget> bar_;
     std::optional<std::filesystem::path> folder_;
     NoticeObserver observer_;
-    platform::linux::SignalConnection response_;  // last: goes before what its handler reads
+    platform::gtk::SignalConnection response_;  // last: goes before what its handler reads
 };
 
 }  // namespace fendrel::window::gtk

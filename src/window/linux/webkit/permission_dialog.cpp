@@ -43,15 +43,15 @@ bool ask_permission(GtkWindow* parent, WebKitPermissionRequest* request, const s
         return false;
     }
     // The request is held until the user answers; an unanswered question refuses.
-    ask_user(parent, permission_prompt(site, *kind),
-             [held = platform::linux::GObjectRef<WebKitPermissionRequest>::retain(request)](
-                 bool allowed) {
-                 if (allowed) {
-                     webkit_permission_request_allow(held.get());
-                 } else {
-                     webkit_permission_request_deny(held.get());
-                 }
-             });
+    ask_user(
+        parent, permission_prompt(site, *kind),
+        [held = platform::gtk::GObjectRef<WebKitPermissionRequest>::retain(request)](bool allowed) {
+            if (allowed) {
+                webkit_permission_request_allow(held.get());
+            } else {
+                webkit_permission_request_deny(held.get());
+            }
+        });
     return true;
 }
 

@@ -12,9 +12,9 @@ namespace fendrel::window::gtk {
 
 namespace {
 
-using platform::linux::GObjectRef;
-using platform::linux::run_on_main_thread;
-using platform::linux::shared_on_main_thread;
+using platform::gtk::GObjectRef;
+using platform::gtk::run_on_main_thread;
+using platform::gtk::shared_on_main_thread;
 
 constexpr gsize kReadChunk = 64 * 1024;
 
@@ -38,7 +38,7 @@ base::Result<void> read_body(GInputStream* stream, std::optional<goffset> declar
     }
     std::array<std::uint8_t, kReadChunk> chunk{};
     while (true) {
-        platform::linux::OwnedError error;
+        platform::gtk::OwnedError error;
         const gssize read =
             g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, error.out());
         if (read < 0) {
@@ -86,8 +86,7 @@ base::Result<base::HttpRequest> read_scheme_request(WebKitURISchemeRequest* requ
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const base::HttpResponse& response) {
-    const platform::linux::OwnedBytes bytes(
-        g_bytes_new(response.body.data(), response.body.size()));
+    const platform::gtk::OwnedBytes bytes(g_bytes_new(response.body.data(), response.body.size()));
     const auto stream =
         GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     const auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(

@@ -58,7 +58,7 @@ void tidy_context_menu(WebKitContextMenu* menu, bool downloads_allowed) {
 
 std::vector<std::string> context_menu_items(WebKitContextMenu* menu) {
     std::vector<std::string> names;
-    const platform::linux::GlibOwned<GEnumClass, g_type_class_unref> actions(
+    const platform::gtk::GlibOwned<GEnumClass, g_type_class_unref> actions(
         static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION)));
     for (WebKitContextMenuItem* item : items_of(menu)) {
         if (webkit_context_menu_item_is_separator(item)) {

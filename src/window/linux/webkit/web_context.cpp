@@ -12,7 +12,7 @@
 
 namespace fendrel::window::gtk {
 
-using platform::linux::GObjectRef;
+using platform::gtk::GObjectRef;
 
 namespace {
 
@@ -92,7 +92,7 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
     }
 
     if (setup.trusted_certificate) {
-        platform::linux::OwnedError error;
+        platform::gtk::OwnedError error;
         const auto certificate = GObjectRef<GTlsCertificate>::adopt(g_tls_certificate_new_from_file(
             setup.trusted_certificate->pem_file.c_str(), error.out()));
         if (!certificate) {
@@ -104,8 +104,8 @@ base::Result<std::unique_ptr<WebContext>> WebContext::create(const WebContextSet
                                                           setup.trusted_certificate->host.c_str());
     }
 
-    context->download_started_ = platform::linux::connect_signal(
-        engine, "download-started", &on_download_started, context.get());
+    context->download_started_ = platform::gtk::connect_signal(engine, "download-started",
+                                                               &on_download_started, context.get());
     return context;
 }
 

@@ -50,9 +50,9 @@ class WebContext {
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
 
-    platform::linux::GObjectRef<WebKitWebsiteDataManager> data_manager_;
-    platform::linux::GObjectRef<WebKitWebContext> context_;
-    platform::linux::SignalConnection download_started_;  // goes before the context
+    platform::gtk::GObjectRef<WebKitWebsiteDataManager> data_manager_;
+    platform::gtk::GObjectRef<WebKitWebContext> context_;
+    platform::gtk::SignalConnection download_started_;  // goes before the context
 };
 
 // The web view data and cache folders of the application `identifier` under the user's data and

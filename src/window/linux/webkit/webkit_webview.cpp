@@ -18,12 +18,12 @@ namespace fendrel::window::gtk {
 
 namespace {
 
-using platform::linux::GObjectRef;
-using platform::linux::OwnedError;
-using platform::linux::OwnedString;
-using platform::linux::run_on_main_thread;
-using platform::linux::run_when_idle;
-using platform::linux::shared_on_main_thread;
+using platform::gtk::GObjectRef;
+using platform::gtk::OwnedError;
+using platform::gtk::OwnedString;
+using platform::gtk::run_on_main_thread;
+using platform::gtk::run_when_idle;
+using platform::gtk::shared_on_main_thread;
 
 constexpr const char* kSelfKey = "fendrel-webview";
 constexpr const char* kMessageHandler = "ipc";
@@ -115,7 +115,7 @@ PhysicalPosition physical_position(GtkWidget* widget, gint x, gint y) {
 // The local files a URI list names; other addresses are left out.
 std::vector<base::FilePath> dragged_files(GtkSelectionData* data) {
     std::vector<base::FilePath> paths;
-    const platform::linux::OwnedStrings uris(gtk_selection_data_get_uris(data));
+    const platform::gtk::OwnedStrings uris(gtk_selection_data_get_uris(data));
     for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
         // An address that names no local file (another scheme, another host) is left out.
         OwnedError not_local;
@@ -172,7 +172,7 @@ base::Result<std::shared_ptr<WebkitWebview>> WebkitWebview::create(WebContext& c
     webview->content_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     WebKitUserContentManager* content = webview->content_.get();
-    webview->signals_.push_back(platform::linux::connect_signal(
+    webview->signals_.push_back(platform::gtk::connect_signal(
         content, "script-message-with-reply-received::ipc", &on_script_message, webview.get()));
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
             content, kMessageHandler, nullptr)) {
@@ -243,7 +243,7 @@ const ShellScheme* WebkitWebview::scheme(std::string_view name) const {
 void WebkitWebview::connect_signals() {
     WebKitWebView* view = view_.get();
     const auto connect = [&](const char* signal, auto handler) {
-        signals_.push_back(platform::linux::connect_signal(view, signal, handler, this));
+        signals_.push_back(platform::gtk::connect_signal(view, signal, handler, this));
     };
     connect("decide-policy", &on_decide_policy);
     connect("create", &on_create);
@@ -261,13 +261,13 @@ void WebkitWebview::connect_signals() {
     connect("load-failed-with-tls-errors", &on_load_failed_with_tls_errors);
     connect("context-menu", &on_context_menu);
     // The system's network monitor outlives every view: the connection ends with this one.
-    signals_.push_back(platform::linux::connect_signal(
-        g_network_monitor_get_default(), "network-changed", &on_network_changed, this));
+    signals_.push_back(platform::gtk::connect_signal(g_network_monitor_get_default(),
+                                                     "network-changed", &on_network_changed, this));
     // Before and after the engine's own handler, which hands every key to the page first: a key
     // the page leaves unhandled comes round again and reaches the second.
     connect("key-press-event", &on_key_before_page);
     signals_.push_back(
-        platform::linux::connect_signal(view, "key-press-event", &on_key_after_page, this, true));
+        platform::gtk::connect_signal(view, "key-press-event", &on_key_after_page, this, true));
 }
 
 void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
@@ -454,7 +454,7 @@ gboolean WebkitWebview::on_script_message(WebKitUserContentManager*, JSCValue* v
     // The engine names no sender here, and the view's address is no witness: it changes as soon
     // as a load starts, while the old document still runs. The bridge counts the message as
     // remote and answers the frame that posted it through the reply.
-    const platform::linux::OwnedBytes bytes(jsc_value_to_string_as_bytes(value));
+    const platform::gtk::OwnedBytes bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     webview->handlers_.web_message(

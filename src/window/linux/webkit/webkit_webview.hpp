@@ -114,8 +114,8 @@ class WebkitWebview final : public HostedWebview,
     std::string window_label_;
     WebviewHandlers handlers_;
     std::weak_ptr<WebviewHost> host_;
-    platform::linux::GObjectRef<WebKitUserContentManager> content_;
-    platform::linux::GObjectRef<WebKitWebView> view_;
+    platform::gtk::GObjectRef<WebKitUserContentManager> content_;
+    platform::gtk::GObjectRef<WebKitWebView> view_;
     // The scheme of the document the view shows; none before the first one commits.
     std::optional<std::string> committed_scheme_;
     // The latest navigations, newest last, and whether a user's action started each.
@@ -136,7 +136,7 @@ class WebkitWebview final : public HostedWebview,
     LoadFailureObserver failure_observer_;
     bool destroyed_ = false;
     // Last: disconnected before anything the handlers read goes.
-    std::vector<platform::linux::SignalConnection> signals_;
+    std::vector<platform::gtk::SignalConnection> signals_;
 };
 
 }  // namespace fendrel::window::gtk
