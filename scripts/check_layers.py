@@ -4,7 +4,7 @@
 Layers, bottom first: base, platform, then bridge and window side by side, app, then the entry
 point (src/main.cpp). A file may include files of its own layer and of the layers below it; the
 two side by side know nothing of each other (the application joins them). Code of one platform lives
-in a `win32/` or `linux/` folder: portable code never includes it, and one platform's code never
+in its folder (src/platforms.txt: `win32/`, `linux/`): portable code never includes it, and one platform's code never
 includes another's. Folders may not include each other in a circle, and neither may files.
 Prints every refused include as "file:line: reason" and exits with 1 when there is any.
 """
@@ -15,7 +15,10 @@ import sys
 LAYERS = ["base", "platform", "bridge", "window", "app"]
 # The rank of each layer: layers of one rank are siblings.
 RANKS = {"base": 0, "platform": 1, "bridge": 2, "window": 2, "app": 3}
-PLATFORMS = {"win32", "linux"}
+# The platforms' folder names, from the list the build reads too.
+PLATFORMS = {line.split()[0] for line in
+             (pathlib.Path(__file__).resolve().parents[1] / "src" / "platforms.txt")
+             .read_text().splitlines() if line.strip() and not line.startswith("#")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 

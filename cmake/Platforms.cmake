@@ -1,0 +1,22 @@
+# The platform being built: the one of src/platforms.txt whose system is CMAKE_SYSTEM_NAME.
+#   FENDREL_PLATFORM          its folder name (win32, linux)
+#   FENDREL_PLATFORMS         every platform's folder name
+#   FENDREL_PLATFORM_FOLDERS  the same as a regular expression's alternatives
+set(_platforms_file ${CMAKE_SOURCE_DIR}/src/platforms.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_platforms_file})
+file(STRINGS ${_platforms_file} _platform_lines REGEX "^[a-z0-9]+ ")
+set(FENDREL_PLATFORMS)
+unset(FENDREL_PLATFORM)
+foreach(_line IN LISTS _platform_lines)
+    string(REPLACE " " ";" _fields "${_line}")
+    list(GET _fields 0 _folder)
+    list(GET _fields 1 _system)
+    list(APPEND FENDREL_PLATFORMS ${_folder})
+    if(_system STREQUAL CMAKE_SYSTEM_NAME)
+        set(FENDREL_PLATFORM ${_folder})
+    endif()
+endforeach()
+if(NOT DEFINED FENDREL_PLATFORM)
+    message(FATAL_ERROR "src/platforms.txt names no platform for ${CMAKE_SYSTEM_NAME}")
+endif()
+list(JOIN FENDREL_PLATFORMS "|" FENDREL_PLATFORM_FOLDERS)
