@@ -60,9 +60,12 @@ class FakeWindow : public bridge::Window {
     bool maximized_ = true;
 };
 
-class FakeWebview final : public bridge::Webview {
+// A web view that keeps the scripts run in its page. `Interface` is the web view as its user sees
+// it: the page bridge's here, the window layer's one with what its window tells it elsewhere.
+template <class Interface>
+class BasicFakeWebview : public Interface {
   public:
-    FakeWebview(std::string label, std::string window_label)
+    BasicFakeWebview(std::string label, std::string window_label)
         : label_(std::move(label)), window_label_(std::move(window_label)) {}
 
     std::string label() const override { return label_; }
@@ -86,6 +89,8 @@ class FakeWebview final : public bridge::Webview {
     std::mutex mutex_;
     std::vector<std::string> scripts_;
 };
+
+using FakeWebview = BasicFakeWebview<bridge::Webview>;
 
 class FakeWindowRegistry final : public bridge::WindowRegistry {
   public:
