@@ -266,8 +266,9 @@ void WebkitWebview::connect_signals() {
     // Before and after the engine's own handler, which hands every key to the page first: a key
     // the page leaves unhandled comes round again and reaches the second.
     connect("key-press-event", &on_key_before_page);
-    signals_.push_back(
-        platform::gtk::connect_signal(view, "key-press-event", &on_key_after_page, this, true));
+    signals_.push_back(platform::gtk::connect_signal(view, "key-press-event", &on_key_after_page,
+                                                     this,
+                                                     platform::gtk::HandlerOrder::after_object));
 }
 
 void WebkitWebview::on_web_process_terminated(WebKitWebView* view,
