@@ -127,7 +127,7 @@ base::Result<void> GtkShell::prepare_windows() {
     }
     data_lock_ = std::move(*lock);
 
-    theme_ = std::make_unique<window::gtk::DesktopThemeWatch>([this](window::Theme theme) {
+    theme_ = window::gtk::DesktopThemeWatch::create([this](window::Theme theme) {
         for (const auto& window : windows_->all()) {
             window->apply_theme(theme);
         }

@@ -63,7 +63,7 @@ class GtkShell final : public PlatformShell {
     platform::gtk::GObjectRef<GtkApplication> application_;
     std::shared_ptr<window::gtk::WindowTable> windows_;
     std::unique_ptr<window::WebviewFactory> webviews_;
-    std::unique_ptr<window::gtk::DesktopThemeWatch> theme_;
+    std::shared_ptr<window::gtk::DesktopThemeWatch> theme_;
     std::vector<platform::gtk::GObjectRef<GdkPixbuf>> icons_;
     InstanceLock data_lock_;
     std::function<base::Result<void>()> ready_;

@@ -150,17 +150,48 @@ class SignalConnection {
     gulong id_ = 0;
 };
 
+// Whether a handler runs before the object's own one or after it (and then only if that left
+// the signal unhandled, for signals that stop when handled).
+enum class HandlerOrder { before_object, after_object };
+
 // Connects a handler of the signal's own signature to the owner's `data`; G_CALLBACK's cast is
 // the toolkit's idiom.
-// With `after`, the handler runs after the object's own one (and only if that left the signal
-// unhandled, for signals that stop when handled).
 template <class Handler>
 [[nodiscard]] SignalConnection connect_signal(gpointer instance, const char* signal,
-                                              Handler handler, gpointer data, bool after = false) {
-    const gulong id =
-        g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler), data, nullptr,
-                              after ? G_CONNECT_AFTER : GConnectFlags{});
+                                              Handler handler, gpointer data,
+                                              HandlerOrder order = HandlerOrder::before_object) {
+    const gulong id = g_signal_connect_data(
+        instance, signal, reinterpret_cast<GCallback>(handler), data, nullptr,
+        order == HandlerOrder::after_object ? G_CONNECT_AFTER : GConnectFlags{});
     return SignalConnection(instance, id);
+}
+
+namespace detail {
+
+template <auto Member>
+struct MemberHandler;
+
+// The signal's C handler for a member function that takes the signal's arguments: the
+// connection's data is the object it is called on.
+template <class Class, class Result, class... Arguments, Result (Class::*Member)(Arguments...)>
+struct MemberHandler<Member> {
+    using Owner = Class;
+    static Result call(Arguments... arguments, gpointer owner) {
+        return (static_cast<Class*>(owner)->*Member)(arguments...);
+    }
+};
+
+}  // namespace detail
+
+// Connects the member function `Member` of `owner`, whose parameters are the signal's own less
+// the closing data, e.g. `gboolean on_key(GtkWidget*, GdkEventKey*)` for "key-press-event".
+// The owner is passed as the member's own class, so that a base of several reaches its part.
+template <auto Member>
+[[nodiscard]] SignalConnection connect_member(gpointer instance, const char* signal,
+                                              typename detail::MemberHandler<Member>::Owner* owner,
+                                              HandlerOrder order = HandlerOrder::before_object) {
+    return connect_signal(instance, signal, &detail::MemberHandler<Member>::call,
+                          static_cast<gpointer>(owner), order);
 }
 
 // A D-Bus signal subscription, ended when its owner goes.

@@ -1,5 +1,6 @@
 #include "window/linux/desktop_theme_watch.hpp"
 
+#include <memory>
 #include <string_view>
 
 #include "platform/linux/session_bus.hpp"
@@ -35,9 +36,25 @@ std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
     return std::nullopt;
 }
 
+using ReadAnswer = std::function<void(GObject*, GAsyncResult*)>;
+
+// Hands an asynchronous call's answer on to the callable it was started with, then frees that.
+void answer_read(GObject* source, GAsyncResult* result, gpointer answer) {
+    const std::unique_ptr<ReadAnswer> owned(static_cast<ReadAnswer*>(answer));
+    (*owned)(source, result);
+}
+
 }  // namespace
 
-DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
+std::shared_ptr<DesktopThemeWatch> DesktopThemeWatch::create(std::function<void(Theme)> changed) {
+    auto watch = std::make_shared<DesktopThemeWatch>(Private{}, std::move(changed));
+    // Once shared: the portal's answer is guarded by it.
+    watch->watch_portal();
+    watch->update();
+    return watch;
+}
+
+DesktopThemeWatch::DesktopThemeWatch(Private, std::function<void(Theme)> changed)
     : changed_(std::move(changed)), settings_(gtk_settings_get_default()) {
     read_toolkit_preference(ToolkitSetting::both);
     if (settings_ != nullptr) {
@@ -47,6 +64,9 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
         signals_.push_back(
             connect_signal(settings_, "notify::gtk-theme-name", &on_toolkit_setting, this));
     }
+}
+
+void DesktopThemeWatch::watch_portal() {
     // Asked once, without waiting: start-up goes on meanwhile, and the answer, which usually
     // comes before the first window is shown, changes the theme if it differs. A desktop without
     // the portal answers at once that there is none. Without a session bus the toolkit's
@@ -59,11 +79,10 @@ DesktopThemeWatch::DesktopThemeWatch(std::function<void(Theme)> changed)
                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &on_portal_signal, this, nullptr));
         read_portal();
     }
-    update();
 }
 
 DesktopThemeWatch::~DesktopThemeWatch() {
-    // An answer still to come then finds its read cancelled and leaves this watch alone.
+    // The read still to come is given up; its answer, guarded, then reaches no watch.
     if (portal_read_) {
         g_cancellable_cancel(portal_read_.get());
     }
@@ -71,29 +90,25 @@ DesktopThemeWatch::~DesktopThemeWatch() {
 
 void DesktopThemeWatch::read_portal() {
     portal_read_ = GObjectRef<GCancellable>::adopt(g_cancellable_new());
-    g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
-                           g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs,
-                           portal_read_.get(), &on_portal_read, this);
+    g_dbus_connection_call(
+        bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
+        g_variant_new("(ss)", kAppearance.data(), kColorScheme.data()), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, portal_read_.get(), &answer_read,
+        std::make_unique<ReadAnswer>(guarded(&DesktopThemeWatch::on_portal_read)).release());
 }
 
-void DesktopThemeWatch::on_portal_read(GObject* bus, GAsyncResult* result, gpointer self) {
+void DesktopThemeWatch::on_portal_read(GObject* bus, GAsyncResult* result) {
     OwnedError failed;
     const OwnedVariant reply(
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, failed.out()));
-    // Cancelled: the watch is gone (a cancelled read never reports an answer).
-    if (!reply && g_error_matches(failed.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return;
-    }
-    auto* watch = static_cast<DesktopThemeWatch*>(self);
     // A desktop without the portal (or without its setting) answers with an error: the toolkit's
     // settings decide then. A change signalled meanwhile is newer than this answer.
-    if (!reply || watch->portal_signalled_) {
+    if (!reply || portal_signalled_) {
         return;
     }
     const OwnedVariant value(g_variant_get_child_value(reply.get(), 0));
-    watch->color_scheme_ = color_scheme_of(value.get());
-    watch->update();
+    color_scheme_ = color_scheme_of(value.get());
+    update();
 }
 
 void DesktopThemeWatch::read_toolkit_preference(ToolkitSetting which) {

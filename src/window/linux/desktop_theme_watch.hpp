@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/callback_owner.hpp"
 #include "platform/linux/glib_owners.hpp"
 #include "window/window_interface.hpp"
 
@@ -17,10 +19,14 @@
 // chosen theme is applied to the toolkit, which the web engine's preferred colour scheme follows.
 namespace fendrel::window::gtk {
 
-class DesktopThemeWatch {
+class DesktopThemeWatch final : public base::CallbackOwner<DesktopThemeWatch> {
+    struct Private {};
+
   public:
     // `changed` runs on the main thread whenever the chosen theme changes.
-    explicit DesktopThemeWatch(std::function<void(Theme)> changed);
+    static std::shared_ptr<DesktopThemeWatch> create(std::function<void(Theme)> changed);
+
+    DesktopThemeWatch(Private, std::function<void(Theme)> changed);
     DesktopThemeWatch(const DesktopThemeWatch&) = delete;
     DesktopThemeWatch& operator=(const DesktopThemeWatch&) = delete;
     ~DesktopThemeWatch();
@@ -32,10 +38,12 @@ class DesktopThemeWatch {
                                  const char* interface, const char* signal, GVariant* parameters,
                                  gpointer self);
     static void on_toolkit_setting(GObject* settings, GParamSpec* property, gpointer self);
-    static void on_portal_read(GObject* bus, GAsyncResult* result, gpointer self);
+    void on_portal_read(GObject* bus, GAsyncResult* result);
 
     enum class ToolkitSetting { prefers_dark, theme_name, both };
 
+    // Watches the portal's setting, where there is a session bus, and reads it once.
+    void watch_portal();
     void read_portal();
     void read_toolkit_preference(ToolkitSetting which);
     void update();

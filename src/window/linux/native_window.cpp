@@ -1,55 +1,9 @@
 #include "window/linux/native_window.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <optional>
-
-#include "window/linux/frame_extents.hpp"
-#include "window/min_max_size.hpp"
-#include "window/minimum_on_screen.hpp"
-#include "window/placement.hpp"
+#include "window/linux/first_placement.hpp"
+#include "window/linux/monitors.hpp"
 
 namespace fendrel::window::gtk {
-
-namespace {
-
-std::uint32_t physical_length(int logical, int scale) {
-    return logical <= 0 ? 0U
-                        : static_cast<std::uint32_t>(logical) * static_cast<std::uint32_t>(scale);
-}
-
-GdkMonitor* primary_or_first(GdkDisplay* display) {
-    if (display == nullptr) {
-        return nullptr;
-    }
-    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) {
-        return primary;
-    }
-    return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
-}
-
-PhysicalRect physical_rect(const GdkRectangle& logical, int scale) {
-    return {{logical.x * scale, logical.y * scale},
-            {physical_length(logical.width, scale), physical_length(logical.height, scale)}};
-}
-
-}  // namespace
-
-Monitor monitor_record(GdkMonitor* monitor) {
-    Monitor record;
-    const int scale = gdk_monitor_get_scale_factor(monitor);
-    GdkRectangle geometry{};
-    GdkRectangle work{};
-    gdk_monitor_get_geometry(monitor, &geometry);
-    gdk_monitor_get_workarea(monitor, &work);
-    record.bounds = physical_rect(geometry, scale);
-    record.work_area = physical_rect(work, scale);
-    record.scale_factor = scale;
-    if (const char* model = gdk_monitor_get_model(monitor)) {
-        record.name = model;
-    }
-    return record;
-}
 
 base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& config,
                                                                  WindowServices services) {
@@ -65,7 +19,7 @@ base::Result<std::shared_ptr<NativeWindow>> NativeWindow::create(const WindowCon
 }
 
 void NativeWindow::show_as_configured() {
-    if (config_.visible && !destroyed_) {
+    if (config_.visible && !destroyed()) {
         gtk_widget_show(GTK_WIDGET(window_));
     }
 }
@@ -92,74 +46,29 @@ NativeWindow::NativeWindow(Private, const WindowConfig& config, WindowServices s
     if (services.application != nullptr) {
         gtk_window_set_application(window_, services.application);
     }
-    place(config);
+    place_new_window(window_, config);
 }
 
 NativeWindow::~NativeWindow() {
-    if (!destroyed_) {
+    if (!destroyed()) {
         signals_.clear();
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
 }
 
-void NativeWindow::place(const WindowConfig& config) {
-    GdkMonitor* monitor = primary_or_first(gdk_display_get_default());
-    const SizeLimits limits = size_limits_of(config);
-    LogicalSize minimum{limits.min_width.value_or(0.0), limits.min_height.value_or(0.0)};
-    // The toolkit works in logical pixels: placement sees the monitor at scale 1 in them.
-    std::optional<PlacementMonitor> placement_monitor;
-    FrameAllowance allowance;
-    if (monitor != nullptr) {
-        GdkRectangle geometry{};
-        GdkRectangle work{};
-        gdk_monitor_get_geometry(monitor, &geometry);
-        gdk_monitor_get_workarea(monitor, &work);
-        placement_monitor =
-            PlacementMonitor{physical_rect(geometry, 1), physical_rect(work, 1), 1.0};
-        // The frame is known before sizing, so that the framed window fits the work area.
-        if (config.decorations) {
-            const FrameExtents frame = frame_extents_before_mapping(window_);
-            allowance =
-                frame_allowance_from_extents({frame.left, frame.top, frame.right, frame.bottom},
-                                             gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
-        }
-    }
-    const InitialPlacement placement = initial_placement(config, placement_monitor, allowance);
-    LogicalSize size = placement.inner_size;
-    if (placement_monitor) {
-        const PhysicalSize& work = placement_monitor->work_area.size;
-        const LogicalSize available{
-            std::max(0.0, static_cast<double>(work.width) - allowance.width),
-            std::max(0.0, static_cast<double>(work.height) - allowance.height - allowance.bottom)};
-        size = restored_size_within(size, available);
-        minimum = minimum_within(limits, available);
-    }
-    gtk_window_set_default_size(window_, static_cast<int>(std::lround(size.width)),
-                                static_cast<int>(std::lround(size.height)));
-    if (minimum.width > 0 || minimum.height > 0) {
-        GdkGeometry geometry{};
-        geometry.min_width = static_cast<int>(std::lround(minimum.width));
-        geometry.min_height = static_cast<int>(std::lround(minimum.height));
-        gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    }
-    // The frame's top-left, so that the framed window (less its bottom border) is centred; the
-    // window manager keeps it as the restored place of the maximised window. Elsewhere the
-    // compositor chooses the place.
-    if (placement.position && window_manager_takes_positions(GTK_WIDGET(window_))) {
-        gtk_window_move(window_, static_cast<int>(std::lround(placement.position->x)),
-                        static_cast<int>(std::lround(placement.position->y)));
-    }
-}
-
 void NativeWindow::connect_signals() {
-    using platform::gtk::connect_signal;
-    signals_.push_back(connect_signal(window_, "delete-event", &on_delete, this));
-    signals_.push_back(connect_signal(window_, "destroy", &on_destroy, this));
-    signals_.push_back(connect_signal(window_, "configure-event", &on_configure, this));
-    signals_.push_back(connect_signal(window_, "focus-in-event", &on_focus_in, this));
-    signals_.push_back(connect_signal(window_, "focus-out-event", &on_focus_out, this));
-    signals_.push_back(connect_signal(window_, "window-state-event", &on_state, this));
-    signals_.push_back(connect_signal(window_, "notify::scale-factor", &on_scale, this));
+    using platform::gtk::connect_member;
+    signals_.push_back(connect_member<&NativeWindow::on_delete>(window_, "delete-event", this));
+    signals_.push_back(connect_member<&NativeWindow::on_destroy>(window_, "destroy", this));
+    signals_.push_back(
+        connect_member<&NativeWindow::on_configure>(window_, "configure-event", this));
+    signals_.push_back(connect_member<&NativeWindow::on_focus_in>(window_, "focus-in-event", this));
+    signals_.push_back(
+        connect_member<&NativeWindow::on_focus_out>(window_, "focus-out-event", this));
+    signals_.push_back(
+        connect_member<&NativeWindow::on_state>(window_, "window-state-event", this));
+    signals_.push_back(
+        connect_member<&NativeWindow::on_scale>(window_, "notify::scale-factor", this));
     last_scale_ = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
 }
 
@@ -185,13 +94,13 @@ void NativeWindow::apply_theme(Theme theme) {
 }
 
 void NativeWindow::present() {
-    if (!destroyed_) {
+    if (!destroyed()) {
         gtk_window_present(window_);
     }
 }
 
 void NativeWindow::destroy() {
-    if (!destroyed_) {
+    if (!destroyed()) {
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
 }
@@ -277,7 +186,7 @@ bool NativeWindow::is_resizable() const {
 }
 
 bool NativeWindow::is_visible() const {
-    return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+    return !destroyed() && gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
 }
 
 bool NativeWindow::is_enabled() const {
@@ -304,29 +213,11 @@ std::optional<Monitor> NativeWindow::primary_monitor() const {
 }
 
 std::optional<Monitor> NativeWindow::monitor_from_point(double x, double y) const {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    const int monitors = gdk_display_get_n_monitors(display);
-    for (int i = 0; i < monitors; ++i) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-        const Monitor record = monitor_record(monitor);
-        const auto& bounds = record.bounds;
-        if (x >= bounds.position.x && y >= bounds.position.y &&
-            x < bounds.position.x + static_cast<double>(bounds.size.width) &&
-            y < bounds.position.y + static_cast<double>(bounds.size.height)) {
-            return record;
-        }
-    }
-    return std::nullopt;
+    return monitor_at_point(gtk_widget_get_display(GTK_WIDGET(window_)), x, y);
 }
 
 std::vector<Monitor> NativeWindow::available_monitors() const {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    std::vector<Monitor> list;
-    const int monitors = gdk_display_get_n_monitors(display);
-    for (int i = 0; i < monitors; ++i) {
-        list.push_back(monitor_record(gdk_display_get_monitor(display, i)));
-    }
-    return list;
+    return all_monitors(gtk_widget_get_display(GTK_WIDGET(window_)));
 }
 
 PhysicalPosition NativeWindow::cursor_position() const {
@@ -365,66 +256,62 @@ void NativeWindow::report(const WindowEvent& event) {
     }
 }
 
-gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    auto* window = static_cast<NativeWindow*>(self);
-    const std::shared_ptr<NativeWindow> keep = window->shared_from_this();
-    const bool go_ahead = window->events_ == nullptr ||
-                          window->events_->on_window_event(window->label_, CloseRequested{});
+gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*) {
+    // The application may let go of the window while it hears of the request.
+    const std::shared_ptr<NativeWindow> keep = shared_from_this();
+    const bool go_ahead = events_ == nullptr || events_->on_window_event(label_, CloseRequested{});
     if (go_ahead) {
-        window->destroy();
+        destroy();
     }
     return TRUE;  // the toolkit never destroys the window by itself
 }
 
-void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
-    auto* window = static_cast<NativeWindow*>(self);
+void NativeWindow::on_destroy(GtkWidget*) {
     // The application drops its last reference while handling the report.
-    const std::shared_ptr<NativeWindow> keep = window->shared_from_this();
-    window->destroyed_ = true;
-    window->signals_.clear();
-    window->report(Destroyed{});
+    const std::shared_ptr<NativeWindow> keep = shared_from_this();
+    close_callbacks();
+    signals_.clear();
+    report(Destroyed{});
 }
 
-gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
-    auto* window = static_cast<NativeWindow*>(self);
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->window_));
+gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
     const PhysicalSize size{physical_length(event->width, scale),
                             physical_length(event->height, scale)};
-    if (size != window->last_size_) {
-        window->last_size_ = size;
-        window->report(Resized{size});
+    if (size != last_size_) {
+        last_size_ = size;
+        report(Resized{size});
     }
-    const PhysicalPosition position = window->outer_position();
-    if (position != window->last_position_) {
-        window->last_position_ = position;
-        window->report(Moved{position});
+    const PhysicalPosition position = outer_position();
+    if (position != last_position_) {
+        last_position_ = position;
+        report(Moved{position});
     }
     return FALSE;
 }
 
-gboolean NativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<NativeWindow*>(self)->report(Focused{});
+gboolean NativeWindow::on_focus_in(GtkWidget*, GdkEvent*) {
+    report(Focused{});
     return FALSE;
 }
 
-gboolean NativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<NativeWindow*>(self)->report(Unfocused{});
+gboolean NativeWindow::on_focus_out(GtkWidget*, GdkEvent*) {
+    report(Unfocused{});
     return FALSE;
 }
 
-gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-    static_cast<NativeWindow*>(self)->state_ = event->new_window_state;
+gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event) {
+    state_ = event->new_window_state;
     return FALSE;
 }
 
-void NativeWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
-    auto* window = static_cast<NativeWindow*>(self);
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->window_));
-    if (scale == window->last_scale_) {
+void NativeWindow::on_scale(GObject*, GParamSpec*) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    if (scale == last_scale_) {
         return;
     }
-    window->last_scale_ = scale;
-    window->report(ScaleFactorChanged{static_cast<double>(scale), window->inner_size()});
+    last_scale_ = scale;
+    report(ScaleFactorChanged{static_cast<double>(scale), inner_size()});
 }
 
 }  // namespace fendrel::window::gtk

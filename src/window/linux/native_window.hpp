@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/callback_owner.hpp"
 #include "base/error.hpp"
 #include "platform/linux/glib_owners.hpp"
 #include "window/webview_factory.hpp"
@@ -30,7 +31,7 @@ struct WindowServices {
 
 class NativeWindow final : public Window,
                            public WebviewHost,
-                           public std::enable_shared_from_this<NativeWindow> {
+                           public base::CallbackOwner<NativeWindow> {
     struct Private {};
 
   public:
@@ -93,16 +94,18 @@ class NativeWindow final : public Window,
     void report(const WindowEvent& event) override;
 
   private:
-    void place(const WindowConfig& config);
     void connect_signals();
+    // Once the native window is destroyed, this object stays until the application lets go of
+    // it, and callbacks that come later find it closed.
+    bool destroyed() const { return !callbacks_open(); }
 
-    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-    static void on_destroy(GtkWidget*, gpointer self);
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
-    static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
-    static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
-    static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
-    static void on_scale(GObject*, GParamSpec*, gpointer self);
+    gboolean on_delete(GtkWidget*, GdkEvent*);
+    void on_destroy(GtkWidget*);
+    gboolean on_configure(GtkWidget*, GdkEventConfigure* event);
+    gboolean on_focus_in(GtkWidget*, GdkEvent*);
+    gboolean on_focus_out(GtkWidget*, GdkEvent*);
+    gboolean on_state(GtkWidget*, GdkEventWindowState* event);
+    void on_scale(GObject*, GParamSpec*);
 
     std::string label_;
     WindowConfig config_;
@@ -111,7 +114,6 @@ class NativeWindow final : public Window,
     std::shared_ptr<HostedWebview> webview_;
     Theme theme_;
     bool resizable_ = true;
-    bool destroyed_ = false;
     GdkWindowState state_{};
     PhysicalSize last_size_;
     PhysicalPosition last_position_;
@@ -119,8 +121,5 @@ class NativeWindow final : public Window,
     // Last: disconnected before anything the handlers read goes.
     std::vector<platform::gtk::SignalConnection> signals_;
 };
-
-// A monitor as pages see it, physical pixels.
-Monitor monitor_record(GdkMonitor* monitor);
 
 }  // namespace fendrel::window::gtk

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,45 @@ TEST(SignalConnection, OutlivesItsObjectHarmlessly) {
     // The object is finalised; disconnecting must not touch it.
     connection.disconnect();
     EXPECT_EQ(calls, 0);
+}
+
+// A listener whose handler is a member of its second base: the connection's data must point at
+// that part, not at the whole object.
+struct Heard {
+    std::vector<GObject*> instances;
+    void on_notify(GObject* instance, GParamSpec*) { instances.push_back(instance); }
+};
+struct Listener : std::vector<int>, Heard {};
+
+TEST(ConnectMember, CallsTheMemberOnItsOwnerWithTheSignalsInstance) {
+    const auto object = plain_object();
+    Listener listener;
+    listener.assign({1, 2, 3});
+    {
+        const SignalConnection connection =
+            connect_member<&Heard::on_notify>(object.get(), "notify", &listener);
+        raise_notify(object.get());
+    }
+    raise_notify(object.get());
+    EXPECT_EQ(listener.instances, std::vector<GObject*>{object.get()});
+    EXPECT_EQ(listener, (std::vector<int>{1, 2, 3}));
+}
+
+struct Sequence {
+    std::vector<std::string> calls;
+    void first(GObject*, GParamSpec*) { calls.emplace_back("first"); }
+    void second(GObject*, GParamSpec*) { calls.emplace_back("second"); }
+};
+
+TEST(ConnectMember, AHandlerAfterTheObjectsRunsAfterTheOthersWhenEverConnected) {
+    const auto object = plain_object();
+    Sequence sequence;
+    const SignalConnection late = connect_member<&Sequence::second>(
+        object.get(), "notify", &sequence, HandlerOrder::after_object);
+    const SignalConnection early = connect_member<&Sequence::first>(
+        object.get(), "notify", &sequence, HandlerOrder::before_object);
+    raise_notify(object.get());
+    EXPECT_EQ(sequence.calls, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(OwnedError, KeepsTheLastFailureAndNamesIt) {

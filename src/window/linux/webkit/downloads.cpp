@@ -74,6 +74,10 @@ void notify(WebKitDownload* download, const std::string& text,
     }
 }
 
+void answer_gate(WebkitWebview& asked, bool allowed) {
+    asked.download_gate().answered(allowed);
+}
+
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
     const std::filesystem::path folder = download_folder();
     std::error_code ignored;
@@ -109,14 +113,12 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
             break;
         case DownloadVerdict::ask:
             // The download waits for the answer (the engine holds it until a destination is set
-            // or it is cancelled).
+            // or it is cancelled); the gate hears of it while the view is there.
             ask_user(webview->toplevel(),
                      download_question(webview->site(), target->filename().string()),
                      [held = platform::gtk::GObjectRef<WebKitDownload>::retain(download),
-                      target = *target, weak = webview->weak_from_this()](bool allowed) {
-                         if (const auto asked = weak.lock()) {
-                             asked->download_gate().answered(allowed);
-                         }
+                      target = *target, gate = webview->guarded(&answer_gate)](bool allowed) {
+                         gate(allowed);
                          if (allowed) {
                              start_into(held.get(), target);
                          } else {

@@ -22,6 +22,10 @@ GtkWidget* icon_button(const char* icon, const char* tooltip) {
 
 }  // namespace
 
+FindBar::Direction FindBar::direction_of(BrowserCommand command) {
+    return command == BrowserCommand::find_previous ? Direction::previous : Direction::next;
+}
+
 FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view,
                  std::function<void(BrowserCommand)> other_keys, FindObserver observer)
     : view_(GObjectRef<WebKitWebView>::retain(view)),
@@ -77,7 +81,7 @@ void FindBar::command(BrowserCommand command) {
             if (!shown()) {
                 open();
             } else {
-                step(command == BrowserCommand::find_previous);
+                step(direction_of(command));
             }
             break;
         default:
@@ -120,7 +124,7 @@ void FindBar::search() {
     webkit_find_controller_count_matches(finder, query_.c_str(), kFindOptions, kMaxFindMatches);
 }
 
-void FindBar::step(bool backwards) {
+void FindBar::step(Direction direction) {
     // Enter may come before the entry has said that its text changed.
     if (find_query(gtk_entry_get_text(GTK_ENTRY(entry_.get()))) != query_) {
         search();
@@ -129,7 +133,7 @@ void FindBar::step(bool backwards) {
     if (query_.empty()) {
         return;
     }
-    if (backwards) {
+    if (direction == Direction::previous) {
         webkit_find_controller_search_previous(finder_.get());
     } else {
         webkit_find_controller_search_next(finder_.get());
@@ -164,7 +168,7 @@ gboolean FindBar::on_entry_key(GtkWidget* entry, GdkEventKey* event, gpointer se
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
         case GDK_KEY_ISO_Enter:
-            bar->step((event->state & GDK_SHIFT_MASK) != 0);
+            bar->step((event->state & GDK_SHIFT_MASK) != 0 ? Direction::previous : Direction::next);
             return TRUE;
         default:
             break;
@@ -178,7 +182,7 @@ gboolean FindBar::on_entry_key(GtkWidget* entry, GdkEventKey* event, gpointer se
             return TRUE;
         case BrowserCommand::find_next:
         case BrowserCommand::find_previous:
-            bar->step(command == BrowserCommand::find_previous);
+            bar->step(direction_of(command));
             return TRUE;
         default:
             if (bar->other_keys_) {
@@ -204,11 +208,11 @@ void FindBar::on_mode_changed(GObject*, GParamSpec*, gpointer self) {
 }
 
 void FindBar::on_previous_clicked(GtkButton*, gpointer self) {
-    static_cast<FindBar*>(self)->step(true);
+    static_cast<FindBar*>(self)->step(Direction::previous);
 }
 
 void FindBar::on_next_clicked(GtkButton*, gpointer self) {
-    static_cast<FindBar*>(self)->step(false);
+    static_cast<FindBar*>(self)->step(Direction::next);
 }
 
 void FindBar::on_counted(WebKitFindController*, guint matches, gpointer self) {

@@ -39,7 +39,11 @@ class FindBar {
     bool shown() const;
     void open();
     void search();
-    void step(bool backwards);
+    enum class Direction { next, previous };
+    // Goes to the next or the previous match.
+    void step(Direction direction);
+    // F3 goes to the next match, Shift+F3 to the previous one.
+    static Direction direction_of(BrowserCommand command);
     void set_status(std::string status);
     void report() const;
 

@@ -2,35 +2,38 @@
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/callback_owner.hpp"
 #include "base/error.hpp"
 #include "platform/linux/glib_owners.hpp"
 #include "window/browser_keys.hpp"
 #include "window/download_gate.hpp"
-#include "window/file_drag.hpp"
 #include "window/linux/webkit/find_bar.hpp"
 #include "window/linux/webkit/notice_bar.hpp"
 #include "window/linux/webkit/view_observers.hpp"
 #include "window/linux/webkit/web_context.hpp"
-#include "window/load_failure.hpp"
-#include "window/reconnect_retry.hpp"
+#include "window/linux/webkit/webview_drags.hpp"
+#include "window/linux/webkit/webview_keys.hpp"
+#include "window/linux/webkit/webview_loads.hpp"
+#include "window/linux/webkit/webview_navigation.hpp"
 #include "window/webview_factory.hpp"
 #include "window/webview_handlers.hpp"
 
 // The web view of a window on WebKitGTK: the page bridge's channel object and scripts at
-// document start in every frame, the message carrier on the script message handler "ipc", no
-// new windows, permission requests put to the user, developer tools off, a find bar, and the
-// engine's context menu less what cannot work here.
+// document start in every frame, the message carrier on the script message handler "ipc",
+// permission requests put to the user, developer tools off, and the engine's context menu less
+// what cannot work here. Its parts, each in its own file: where pages may go
+// (webview_navigation), how loads end (webview_loads), the browser's keys (webview_keys), files
+// dragged in (webview_drags); the find bar, the notices and the downloads beside them.
 namespace fendrel::window::gtk {
 
-class WebkitWebview final : public HostedWebview,
-                            public std::enable_shared_from_this<WebkitWebview> {
+class WebkitWebview final : public HostedWebview, public base::CallbackOwner<WebkitWebview> {
     struct Private {};
 
   public:
@@ -69,46 +72,26 @@ class WebkitWebview final : public HostedWebview,
     void on_theme_changed(Theme theme) override;
 
   private:
+    // The bridge is in place before the first navigation: the channel object first, then the
+    // page scripts in their order.
+    base::Result<void> wire_bridge();
+    // The find bar lies over the view's top edge, notices over its bottom.
+    void add_parts(GtkWidget* overlay, ViewObservers observers);
     void connect_signals();
-
-    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
-                                      WebKitScriptMessageReply* reply, gpointer self);
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self);
-    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
-    static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
-    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-    static void on_close(WebKitWebView*, gpointer self);
-    static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
-                                   guint time, gpointer self);
-    static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint time,
-                              gpointer self);
-    static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
-                                 guint time, gpointer self);
-    static void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
-                             GtkSelectionData* data, guint info, guint time, gpointer self);
-
-    // Reports a step of a file drag as the window's events.
-    void report_drag(const FileDrag::Step& step, GtkWidget* widget, GdkDragContext* context,
-                     guint time);
-    static void on_destroy(GtkWidget*, gpointer self);
-    static void on_web_process_terminated(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason, gpointer self);
-    static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event,
-                                   const char* failing_uri, GError* error, gpointer self);
-    static gboolean on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing_uri,
-                                                   GTlsCertificate* certificate,
-                                                   GTlsCertificateFlags errors, gpointer self);
-    // Puts the page that says why in place of the one at `failing_uri`, at its address.
-    void show_load_failure(const char* failing_uri, LoadFailure failure);
-    static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
-    static gboolean on_key_before_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
-    static gboolean on_key_after_page(GtkWidget* widget, GdkEventKey* event, gpointer self);
-    // Carries out the browser command of the key, if it has one and the phase is its own.
-    bool handle_browser_key(const GdkEventKey& event, bool page_has_seen_it);
+    // Once a page's window.close() has taken the engine's view away, this object stays until its
+    // window goes, and callbacks that come later find it closed.
+    bool view_destroyed() const { return !callbacks_open(); }
+    void run_script(const std::string& script) const;
     void run_browser_command(BrowserCommand command);
-    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
-                                    WebKitHitTestResult*, gpointer self);
+
+    gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply);
+    gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request);
+    void on_load_changed(WebKitWebView* view, WebKitLoadEvent event);
+    gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                             WebKitHitTestResult*);
+    void on_close(WebKitWebView* view);
+    void on_destroy(GtkWidget*);
 
     std::string label_;
     std::string window_label_;
@@ -116,25 +99,16 @@ class WebkitWebview final : public HostedWebview,
     std::weak_ptr<WebviewHost> host_;
     platform::gtk::GObjectRef<WebKitUserContentManager> content_;
     platform::gtk::GObjectRef<WebKitWebView> view_;
-    // The scheme of the document the view shows; none before the first one commits.
-    std::optional<std::string> committed_scheme_;
-    // The latest navigations, newest last, and whether a user's action started each.
-    struct Navigation {
-        std::string address;
-        bool by_user;
-    };
-    std::deque<Navigation> recent_navigations_;
     DownloadGate download_gate_;
+    std::unique_ptr<WebviewNavigation> navigation_;
+    std::unique_ptr<WebviewLoads> loads_;
     std::unique_ptr<NoticeBar> notices_;
     std::unique_ptr<FindBar> find_bar_;
+    // After the find bar, whose commands it carries out.
+    std::unique_ptr<WebviewKeys> keys_;
+    // Shared: a drag's end is settled later, by a guarded callback.
+    std::shared_ptr<WebviewDrags> drags_;
     MenuObserver menu_observer_;
-    // Files dragged in from other programs; the drop waiting for its data, if any.
-    FileDrag drag_;
-    bool drop_awaits_data_ = false;
-    // Whether the network's return tries a page that could not be loaded again.
-    ReconnectRetry reconnect_;
-    LoadFailureObserver failure_observer_;
-    bool destroyed_ = false;
     // Last: disconnected before anything the handlers read goes.
     std::vector<platform::gtk::SignalConnection> signals_;
 };
