@@ -11,7 +11,7 @@ import time
 import unittest
 
 from windows_packages_test import (DOWNLOAD_PAGE, NEW, NEW_VERSION, STANDIN_RUNTIME, USER, WAIT,
-                                   WORK_DIR, Prefix, pages, setup_name, windows_path)
+                                   WORK_DIR, Prefix, pages, programs_in, setup_name, windows_path)
 
 # The setup's page after its welcome without a runtime: the shell's words, the download page as
 # a link.
@@ -44,6 +44,11 @@ class SetupRuntimeCheck(unittest.TestCase):
         setup = self.prefix.start([os.path.join(NEW, setup_name(NEW_VERSION))], env=env)
         try:
             probe = self.prefix.probe("Fendrel Setup", "Next >", press, env=env)
+            if probe.returncode != 0:
+                # What was left of the setup, for a failure's report.
+                state = "still running" if setup.poll() is None else f"ended with {setup.poll()}"
+                probe.stdout += (f"\n(the setup: {state}; the prefix's programs: "
+                                 f"{programs_in(self.prefix.path)})")
             deadline = time.monotonic() + WAIT
             while (then_file and probe.returncode == 0 and time.monotonic() < deadline
                    and not (os.path.exists(then_file) and os.path.getsize(then_file) > 0)):
