@@ -13,40 +13,9 @@ namespace fendrel::standin {
 
 using Microsoft::WRL::ComPtr;
 using platform::win32::make_com_object;
-using platform::win32::ReferenceCount;
-using platform::win32::release_com_object;
-
-// QueryInterface for an object whose interfaces form one chain ending in Leaf.
-template <class Leaf, class... Chain>
-HRESULT query_chain(Leaf* self, REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    if (iid == __uuidof(IUnknown) || ((iid == __uuidof(Chain)) || ...)) {
-        *object = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-// IUnknown for a stand-in object implementing one chain.
-#define FENDREL_STANDIN_UNKNOWN(Leaf, ...)                                         \
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { \
-        return query_chain<Leaf, __VA_ARGS__>(this, iid, object);                  \
-    }                                                                              \
-    ULONG STDMETHODCALLTYPE AddRef() override {                                    \
-        return count_.add();                                                       \
-    }                                                                              \
-    ULONG STDMETHODCALLTYPE Release() override {                                   \
-        return platform::win32::release_com_object(this, count_);                  \
-    }                                                                              \
-                                                                                   \
-  private:                                                                         \
-    platform::win32::ReferenceCount count_;                                        \
-                                                                                   \
-  public:
+// IUnknown for a stand-in object: its class derives from the generated defaults of one chain of
+// interfaces, and answers each of them.
+using platform::win32::ComObjectOn;
 
 // add_ and remove_ of one event: logged, kept in `list` (a HandlerList).
 #define FENDREL_STANDIN_EVENT(Class, Interface, Event, Handler, list)             \

@@ -40,12 +40,12 @@ class Flags {
         return flags_.get(#Name, value);                         \
     }
 
-class Settings final : public DefaultICoreWebView2Settings9 {
+class Settings final
+    : public ComObjectOn<Settings, DefaultICoreWebView2Settings9, ICoreWebView2Settings,
+                         ICoreWebView2Settings2, ICoreWebView2Settings3, ICoreWebView2Settings4,
+                         ICoreWebView2Settings5, ICoreWebView2Settings6, ICoreWebView2Settings7,
+                         ICoreWebView2Settings8, ICoreWebView2Settings9> {
   public:
-    FENDREL_STANDIN_UNKNOWN(Settings, ICoreWebView2Settings, ICoreWebView2Settings2,
-                            ICoreWebView2Settings3, ICoreWebView2Settings4, ICoreWebView2Settings5,
-                            ICoreWebView2Settings6, ICoreWebView2Settings7, ICoreWebView2Settings8,
-                            ICoreWebView2Settings9)
     FENDREL_STANDIN_FLAG(ICoreWebView2Settings, IsScriptEnabled)
     FENDREL_STANDIN_FLAG(ICoreWebView2Settings, IsWebMessageEnabled)
     FENDREL_STANDIN_FLAG(ICoreWebView2Settings, AreDefaultScriptDialogsEnabled)
@@ -85,9 +85,9 @@ class Settings final : public DefaultICoreWebView2Settings9 {
     std::wstring user_agent_ = L"Mozilla/5.0 (stand-in)";
 };
 
-class Profile final : public DefaultICoreWebView2Profile {
+class Profile final
+    : public ComObjectOn<Profile, DefaultICoreWebView2Profile, ICoreWebView2Profile> {
   public:
-    FENDREL_STANDIN_UNKNOWN(Profile, ICoreWebView2Profile)
     HRESULT STDMETHODCALLTYPE
     get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override;
     HRESULT STDMETHODCALLTYPE
@@ -97,10 +97,11 @@ class Profile final : public DefaultICoreWebView2Profile {
     COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme_ = COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO;
 };
 
-class ControllerOptions final : public DefaultICoreWebView2ControllerOptions3 {
+class ControllerOptions final
+    : public ComObjectOn<ControllerOptions, DefaultICoreWebView2ControllerOptions3,
+                         ICoreWebView2ControllerOptions, ICoreWebView2ControllerOptions2,
+                         ICoreWebView2ControllerOptions3> {
   public:
-    FENDREL_STANDIN_UNKNOWN(ControllerOptions, ICoreWebView2ControllerOptions,
-                            ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions3)
     HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* value) override;
     HRESULT STDMETHODCALLTYPE put_ProfileName(LPCWSTR value) override;
     FENDREL_STANDIN_FLAG(ICoreWebView2ControllerOptions, IsInPrivateModeEnabled)
@@ -110,9 +111,11 @@ class ControllerOptions final : public DefaultICoreWebView2ControllerOptions3 {
     std::wstring profile_name_;
 };
 
-class NavigationStartingEventArgs final : public DefaultICoreWebView2NavigationStartingEventArgs {
+class NavigationStartingEventArgs final
+    : public ComObjectOn<NavigationStartingEventArgs,
+                         DefaultICoreWebView2NavigationStartingEventArgs,
+                         ICoreWebView2NavigationStartingEventArgs> {
   public:
-    FENDREL_STANDIN_UNKNOWN(NavigationStartingEventArgs, ICoreWebView2NavigationStartingEventArgs)
     NavigationStartingEventArgs(std::wstring uri, UINT64 id) : uri_(std::move(uri)), id_(id) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override;
@@ -127,9 +130,10 @@ class NavigationStartingEventArgs final : public DefaultICoreWebView2NavigationS
     Flags flags_{{{"Cancel", false}, {"IsUserInitiated", false}, {"IsRedirected", false}}};
 };
 
-class ContentLoadingEventArgs final : public DefaultICoreWebView2ContentLoadingEventArgs {
+class ContentLoadingEventArgs final
+    : public ComObjectOn<ContentLoadingEventArgs, DefaultICoreWebView2ContentLoadingEventArgs,
+                         ICoreWebView2ContentLoadingEventArgs> {
   public:
-    FENDREL_STANDIN_UNKNOWN(ContentLoadingEventArgs, ICoreWebView2ContentLoadingEventArgs)
     explicit ContentLoadingEventArgs(UINT64 id) : id_(id) {}
     FENDREL_STANDIN_READ_ONLY_FLAG(IsErrorPage)
     HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override;
@@ -139,9 +143,11 @@ class ContentLoadingEventArgs final : public DefaultICoreWebView2ContentLoadingE
     Flags flags_{{{"IsErrorPage", false}}};
 };
 
-class NavigationCompletedEventArgs final : public DefaultICoreWebView2NavigationCompletedEventArgs {
+class NavigationCompletedEventArgs final
+    : public ComObjectOn<NavigationCompletedEventArgs,
+                         DefaultICoreWebView2NavigationCompletedEventArgs,
+                         ICoreWebView2NavigationCompletedEventArgs> {
   public:
-    FENDREL_STANDIN_UNKNOWN(NavigationCompletedEventArgs, ICoreWebView2NavigationCompletedEventArgs)
     NavigationCompletedEventArgs(UINT64 id, bool success)
         : id_(id), flags_({{"IsSuccess", success}}) {}
     FENDREL_STANDIN_READ_ONLY_FLAG(IsSuccess)
@@ -153,9 +159,11 @@ class NavigationCompletedEventArgs final : public DefaultICoreWebView2Navigation
     Flags flags_;
 };
 
-class WebMessageReceivedEventArgs final : public DefaultICoreWebView2WebMessageReceivedEventArgs {
+class WebMessageReceivedEventArgs final
+    : public ComObjectOn<WebMessageReceivedEventArgs,
+                         DefaultICoreWebView2WebMessageReceivedEventArgs,
+                         ICoreWebView2WebMessageReceivedEventArgs> {
   public:
-    FENDREL_STANDIN_UNKNOWN(WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs)
     WebMessageReceivedEventArgs(std::wstring source, nlohmann::json message)
         : source_(std::move(source)), message_(std::move(message)) {}
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override;
@@ -167,9 +175,11 @@ class WebMessageReceivedEventArgs final : public DefaultICoreWebView2WebMessageR
     nlohmann::json message_;
 };
 
-class NewWindowRequestedEventArgs final : public DefaultICoreWebView2NewWindowRequestedEventArgs {
+class NewWindowRequestedEventArgs final
+    : public ComObjectOn<NewWindowRequestedEventArgs,
+                         DefaultICoreWebView2NewWindowRequestedEventArgs,
+                         ICoreWebView2NewWindowRequestedEventArgs> {
   public:
-    FENDREL_STANDIN_UNKNOWN(NewWindowRequestedEventArgs, ICoreWebView2NewWindowRequestedEventArgs)
     explicit NewWindowRequestedEventArgs(std::wstring uri) : uri_(std::move(uri)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
     FENDREL_STANDIN_FLAG(ICoreWebView2NewWindowRequestedEventArgs, Handled)
@@ -181,14 +191,14 @@ class NewWindowRequestedEventArgs final : public DefaultICoreWebView2NewWindowRe
     Flags flags_{{{"Handled", false}, {"IsUserInitiated", true}}};
 };
 
-class WebView final : public DefaultICoreWebView2_22 {
+class WebView final
+    : public ComObjectOn<WebView, DefaultICoreWebView2_22, ICoreWebView2, ICoreWebView2_2,
+                         ICoreWebView2_3, ICoreWebView2_4, ICoreWebView2_5, ICoreWebView2_6,
+                         ICoreWebView2_7, ICoreWebView2_8, ICoreWebView2_9, ICoreWebView2_10,
+                         ICoreWebView2_11, ICoreWebView2_12, ICoreWebView2_13, ICoreWebView2_14,
+                         ICoreWebView2_15, ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18,
+                         ICoreWebView2_19, ICoreWebView2_20, ICoreWebView2_21, ICoreWebView2_22> {
   public:
-    FENDREL_STANDIN_UNKNOWN(WebView, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3,
-                            ICoreWebView2_4, ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7,
-                            ICoreWebView2_8, ICoreWebView2_9, ICoreWebView2_10, ICoreWebView2_11,
-                            ICoreWebView2_12, ICoreWebView2_13, ICoreWebView2_14, ICoreWebView2_15,
-                            ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18, ICoreWebView2_19,
-                            ICoreWebView2_20, ICoreWebView2_21, ICoreWebView2_22)
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
@@ -290,10 +300,10 @@ class WebView final : public DefaultICoreWebView2_22 {
 // each Navigate, through the message queue.
 std::vector<nlohmann::json> scripted_events();
 
-class Controller final : public DefaultICoreWebView2Controller4 {
+class Controller final : public ComObjectOn<Controller, DefaultICoreWebView2Controller4,
+                                            ICoreWebView2Controller, ICoreWebView2Controller2,
+                                            ICoreWebView2Controller3, ICoreWebView2Controller4> {
   public:
-    FENDREL_STANDIN_UNKNOWN(Controller, ICoreWebView2Controller, ICoreWebView2Controller2,
-                            ICoreWebView2Controller3, ICoreWebView2Controller4)
     explicit Controller(HWND parent);
     ~Controller();
 
@@ -333,13 +343,13 @@ class Controller final : public DefaultICoreWebView2Controller4 {
     HWND other_window_ = nullptr;
 };
 
-class Environment final : public DefaultICoreWebView2Environment10 {
+class Environment final
+    : public ComObjectOn<
+          Environment, DefaultICoreWebView2Environment10, ICoreWebView2Environment,
+          ICoreWebView2Environment2, ICoreWebView2Environment3, ICoreWebView2Environment4,
+          ICoreWebView2Environment5, ICoreWebView2Environment6, ICoreWebView2Environment7,
+          ICoreWebView2Environment8, ICoreWebView2Environment9, ICoreWebView2Environment10> {
   public:
-    FENDREL_STANDIN_UNKNOWN(Environment, ICoreWebView2Environment, ICoreWebView2Environment2,
-                            ICoreWebView2Environment3, ICoreWebView2Environment4,
-                            ICoreWebView2Environment5, ICoreWebView2Environment6,
-                            ICoreWebView2Environment7, ICoreWebView2Environment8,
-                            ICoreWebView2Environment9, ICoreWebView2Environment10)
     explicit Environment(std::wstring user_data_folder)
         : user_data_folder_(std::move(user_data_folder)) {}
 

@@ -16,9 +16,10 @@ namespace fendrel::standin {
 
 using HeaderList = std::vector<std::pair<std::wstring, std::wstring>>;
 
-class HeadersIterator final : public DefaultICoreWebView2HttpHeadersCollectionIterator {
+class HeadersIterator final
+    : public ComObjectOn<HeadersIterator, DefaultICoreWebView2HttpHeadersCollectionIterator,
+                         ICoreWebView2HttpHeadersCollectionIterator> {
   public:
-    FENDREL_STANDIN_UNKNOWN(HeadersIterator, ICoreWebView2HttpHeadersCollectionIterator)
     explicit HeadersIterator(HeaderList headers) : headers_(std::move(headers)) {}
     HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override;
     HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has_current) override;
@@ -29,9 +30,10 @@ class HeadersIterator final : public DefaultICoreWebView2HttpHeadersCollectionIt
     std::size_t position_ = 0;
 };
 
-class RequestHeaders final : public DefaultICoreWebView2HttpRequestHeaders {
+class RequestHeaders final
+    : public ComObjectOn<RequestHeaders, DefaultICoreWebView2HttpRequestHeaders,
+                         ICoreWebView2HttpRequestHeaders> {
   public:
-    FENDREL_STANDIN_UNKNOWN(RequestHeaders, ICoreWebView2HttpRequestHeaders)
     explicit RequestHeaders(HeaderList headers) : headers_(std::move(headers)) {}
     HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override;
     HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) override;
@@ -42,9 +44,10 @@ class RequestHeaders final : public DefaultICoreWebView2HttpRequestHeaders {
     HeaderList headers_;
 };
 
-class WebResourceRequest final : public DefaultICoreWebView2WebResourceRequest {
+class WebResourceRequest final
+    : public ComObjectOn<WebResourceRequest, DefaultICoreWebView2WebResourceRequest,
+                         ICoreWebView2WebResourceRequest> {
   public:
-    FENDREL_STANDIN_UNKNOWN(WebResourceRequest, ICoreWebView2WebResourceRequest)
     WebResourceRequest(std::wstring method, std::wstring uri, HeaderList headers, std::string body)
         : method_(std::move(method)),
           uri_(std::move(uri)),
@@ -62,9 +65,10 @@ class WebResourceRequest final : public DefaultICoreWebView2WebResourceRequest {
     std::string body_;
 };
 
-class WebResourceResponse final : public DefaultICoreWebView2WebResourceResponse {
+class WebResourceResponse final
+    : public ComObjectOn<WebResourceResponse, DefaultICoreWebView2WebResourceResponse,
+                         ICoreWebView2WebResourceResponse> {
   public:
-    FENDREL_STANDIN_UNKNOWN(WebResourceResponse, ICoreWebView2WebResourceResponse)
     WebResourceResponse(ComPtr<IStream> content, int status, std::wstring reason,
                         std::wstring headers)
         : content_(std::move(content)),
@@ -85,9 +89,9 @@ class WebResourceResponse final : public DefaultICoreWebView2WebResourceResponse
     std::wstring headers_;
 };
 
-class Deferral final : public DefaultICoreWebView2Deferral {
+class Deferral final
+    : public ComObjectOn<Deferral, DefaultICoreWebView2Deferral, ICoreWebView2Deferral> {
   public:
-    FENDREL_STANDIN_UNKNOWN(Deferral, ICoreWebView2Deferral)
     explicit Deferral(std::function<void()> on_complete) : on_complete_(std::move(on_complete)) {}
     HRESULT STDMETHODCALLTYPE Complete() override;
 
@@ -96,10 +100,10 @@ class Deferral final : public DefaultICoreWebView2Deferral {
 };
 
 class WebResourceRequestedEventArgs final
-    : public DefaultICoreWebView2WebResourceRequestedEventArgs {
+    : public ComObjectOn<WebResourceRequestedEventArgs,
+                         DefaultICoreWebView2WebResourceRequestedEventArgs,
+                         ICoreWebView2WebResourceRequestedEventArgs> {
   public:
-    FENDREL_STANDIN_UNKNOWN(WebResourceRequestedEventArgs,
-                            ICoreWebView2WebResourceRequestedEventArgs)
     explicit WebResourceRequestedEventArgs(ComPtr<WebResourceRequest> request)
         : request_(std::move(request)) {}
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override;

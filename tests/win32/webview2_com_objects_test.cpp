@@ -1,4 +1,5 @@
-// The project's own COM objects: the generic handler object and the environment options.
+// The project's own COM objects: their shared IUnknown, the generic handler object and the
+// environment options.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/com_object.hpp"
 #include "platform/win32/cotaskmem.hpp"
 #include "window/win32/webview2/callback.hpp"
 #include "window/win32/webview2/environment_options.hpp"
@@ -24,6 +26,43 @@ struct Sentinel {
 ULONG reference_count(IUnknown* object) {
     object->AddRef();
     return object->Release();
+}
+
+// An object whose interfaces form one chain, implemented by the last of them, as the stand-in
+// runtime's objects are.
+class Persisted final
+    : public platform::win32::ComObjectOn<Persisted, IPersistStream, IPersist, IPersistStream> {
+  public:
+    explicit Persisted(bool* destroyed) : destroyed_(destroyed) {}
+    ~Persisted() { *destroyed_ = true; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+  private:
+    bool* destroyed_;
+};
+
+TEST(ComObjectTest, AChainAnswersEachOfItsInterfacesWithOneIdentityAndCount) {
+    bool destroyed = false;
+    ComPtr<IPersistStream> object = platform::win32::make_com_object<Persisted>(&destroyed);
+    const ULONG before = reference_count(object.Get());
+    for (const IID& iid : {__uuidof(IUnknown), __uuidof(IPersist), __uuidof(IPersistStream)}) {
+        void* answer = nullptr;
+        ASSERT_EQ(object->QueryInterface(iid, &answer), S_OK);
+        EXPECT_EQ(answer, object.Get());
+        EXPECT_EQ(reference_count(object.Get()), before + 1);
+        static_cast<IUnknown*>(answer)->Release();
+    }
+    void* answer = &destroyed;
+    EXPECT_EQ(object->QueryInterface(__uuidof(IStream), &answer), E_NOINTERFACE);
+    EXPECT_EQ(answer, nullptr);
+    EXPECT_EQ(object->QueryInterface(__uuidof(IPersist), nullptr), E_POINTER);
+    EXPECT_EQ(reference_count(object.Get()), before);
+    object.Reset();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST(CallbackTest, ForwardsArgumentsAndResult) {

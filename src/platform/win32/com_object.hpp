@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace fendrel::platform::win32 {
@@ -41,5 +42,64 @@ Microsoft::WRL::ComPtr<Object> make_com_object(Args&&... args) {
     *pointer.GetAddressOf() = std::make_unique<Object>(std::forward<Args>(args)...).release();
     return pointer;
 }
+
+// COM interfaces have no virtual destructor: the objects below are only ever destroyed as
+// themselves, by their last Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+// IUnknown for one of the project's COM objects, `Self`, which derives from this class. `Base`
+// implements `Interfaces` (directly, or as one chain of interfaces each extending the one before);
+// QueryInterface answers those and IUnknown, as the first of them.
+template <class Self, class Base, class... Interfaces>
+class ComObjectOn : public Base {
+    using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        // Every interface begins with its IUnknown: the pointer handed out is the interface's.
+        IUnknown* found = nullptr;
+        if (iid == __uuidof(IUnknown)) {
+            found = static_cast<First*>(this);
+        } else {
+            ((iid == __uuidof(Interfaces) && (found = static_cast<Interfaces*>(this)) != nullptr) ||
+             ...);
+        }
+        *object = found;
+        if (found == nullptr) {
+            return E_NOINTERFACE;
+        }
+        found->AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        return release_com_object(static_cast<Self*>(this), count_);
+    }
+
+  protected:
+    ComObjectOn() = default;
+    ~ComObjectOn() = default;
+
+  private:
+    ReferenceCount count_;
+};
+
+// The interfaces an object implements itself, as one base class.
+template <class... Interfaces>
+class InterfaceList : public Interfaces... {
+  protected:
+    ~InterfaceList() = default;
+};
+
+// IUnknown for an object that implements `Interfaces` itself:
+//     class DropTarget final : public ComObject<DropTarget, IDropTarget> { ... };
+template <class Self, class... Interfaces>
+using ComObject = ComObjectOn<Self, InterfaceList<Interfaces...>, Interfaces...>;
+
+#pragma GCC diagnostic pop
 
 }  // namespace fendrel::platform::win32

@@ -72,27 +72,6 @@ std::vector<base::FilePath> dragged_paths(IDataObject* data) {
 FileDropTarget::FileDropTarget(HWND window, Report report)
     : window_(window), report_(std::move(report)) {}
 
-HRESULT FileDropTarget::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-        *object = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG FileDropTarget::AddRef() {
-    return references_.add();
-}
-
-ULONG FileDropTarget::Release() {
-    return platform::win32::release_com_object(this, references_);
-}
-
 PhysicalPosition FileDropTarget::client_position(POINTL point) const {
     POINT client{point.x, point.y};
     ScreenToClient(window_, &client);

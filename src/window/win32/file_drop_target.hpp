@@ -16,20 +16,12 @@ namespace fendrel::window::win32 {
 // The file paths a drag carries: the shell's file list, else its item array.
 std::vector<base::FilePath> dragged_paths(IDataObject* data);
 
-// COM interfaces have no virtual destructor; the object is only ever destroyed as itself, by its
-// last Release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class FileDropTarget final : public IDropTarget {
+class FileDropTarget final : public platform::win32::ComObject<FileDropTarget, IDropTarget> {
   public:
     using Report = std::function<void(const WindowEvent&)>;
 
     // `window` is the window positions are reported relative to (its client area).
     FileDropTarget(HWND window, Report report);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point,
                                         DWORD* effect) override;
@@ -41,11 +33,9 @@ class FileDropTarget final : public IDropTarget {
   private:
     PhysicalPosition client_position(POINTL point) const;
 
-    platform::win32::ReferenceCount references_;
     HWND window_;
     Report report_;
     bool carries_files_ = false;
 };
-#pragma GCC diagnostic pop
 
 }  // namespace fendrel::window::win32

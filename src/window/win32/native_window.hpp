@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/callback_owner.hpp"
 #include "base/error.hpp"
 #include "platform/win32/unique_handle.hpp"
 #include "platform/win32/window_owners.hpp"
@@ -40,7 +41,7 @@ struct WindowServices {
 
 class NativeWindow final : public Window,
                            public WebviewHost,
-                           public std::enable_shared_from_this<NativeWindow> {
+                           public base::CallbackOwner<NativeWindow> {
     struct Private {};
 
   public:
@@ -70,7 +71,7 @@ class NativeWindow final : public Window,
     std::string label() const override;
     Theme theme() const override;
 
-    // Window.
+    // Window (native_window_queries.cpp).
     std::string title() const override;
     double scale_factor() const override;
     PhysicalPosition inner_position() const override;
@@ -102,48 +103,38 @@ class NativeWindow final : public Window,
     void report(const WindowEvent& event) override;
 
   private:
-    // The window's state record, shared by its procedure and the rest of the shell.
-    struct State {
-        HWND hwnd = nullptr;
-        double scale_factor = 1.0;
-        SizeLimits limits;
-        WindowFlags flags;    // what the window is to be
-        WindowFlags applied;  // what has been done natively
-        Theme theme = Theme::light;
-        std::optional<Theme> preferred_theme;
-        std::optional<window::Color> background;
-        std::optional<PhysicalPosition> last_position;
-        std::optional<WINDOWPLACEMENT> before_fullscreen;
-        // Whether pages were last told the window has the focus.
-        bool focused = false;
-        // The theme changed while the web view was being made, after it may have read it.
-        bool theme_changed_while_creating = false;
-    };
+    base::Result<void> create_native(const std::optional<window::Image>& icon);
 
+    // The window procedure (native_window_procedure.cpp).
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-
-    base::Result<void> create_native(const std::optional<window::Image>& icon);
     bool on_nccreate(HWND hwnd);
     void on_create();
     void on_size(WPARAM kind, LPARAM size);
     void on_window_pos_changed(const WINDOWPOS& position);
-    void on_get_min_max_info(MINMAXINFO& info);
-    void on_dpi_changed(UINT dpi, const RECT& suggested);
     void on_setting_change();
     bool on_erase_background(HDC dc);
     bool on_close();
     void on_destroy();
     void on_nc_destroy();
+    Theme evaluate_theme() const;
 
-    // Changes the wanted flags and applies the differences now, or with the posted message.
+    // Size limits and DPI changes (native_window_dpi.cpp).
+    void on_get_min_max_info(MINMAXINFO& info);
+    void on_dpi_changed(UINT dpi, const RECT& suggested);
+
+    // Changes the wanted flags and applies the differences now, or with the posted message
+    // (native_window_flags.cpp).
     void update_flags(const std::function<void(WindowFlags&)>& change);
     void update_flags_later(const std::function<void(WindowFlags&)>& change);
     void apply_flags();
-    Theme evaluate_theme() const;
+    bool has_flag(WindowFlag flag) const;
+
+    // native_window_fullscreen.cpp
     void enter_fullscreen();
     void leave_fullscreen();
-    bool has_flag(WindowFlag flag) const;
+
+    // The live window's rectangles; a failure is an internal fault.
     RECT client_rect() const;
     RECT window_rect() const;
 
@@ -151,8 +142,21 @@ class NativeWindow final : public Window,
     const WindowServices services_;
     const std::string label_;
     const UINT apply_flags_message_;
+    const SizeLimits limits_;
+    const std::optional<Theme> preferred_theme_;
+    const std::optional<window::Color> background_;
 
-    State state_;
+    double scale_factor_ = 1.0;
+    WindowFlags flags_;    // what the window is to be
+    WindowFlags applied_;  // what has been done natively
+    Theme theme_ = Theme::light;
+    // The theme changed while the web view was being made, after it may have read it.
+    bool theme_changed_while_creating_ = false;
+    // Whether pages were last told the window has the focus.
+    bool focused_ = false;
+    std::optional<PhysicalPosition> last_position_;
+    std::optional<WINDOWPLACEMENT> before_fullscreen_;
+
     platform::win32::UniqueWindow hwnd_;
     platform::win32::UniqueIcon small_icon_;
     std::optional<window::Image> pending_icon_;

@@ -175,4 +175,15 @@ std::optional<PlacementMonitor> placement_monitor(HMONITOR monitor) {
     return PlacementMonitor{described->bounds, described->work_area, described->scale_factor};
 }
 
+MonitorLayout monitor_layout() {
+    MonitorLayout layout;
+    for (HMONITOR monitor : all_monitors()) {
+        if (auto described = placement_monitor(monitor)) {
+            layout.monitors.push_back(*described);
+        }
+    }
+    layout.primary = placement_monitor(primary_monitor());
+    return layout;
+}
+
 }  // namespace fendrel::window::win32

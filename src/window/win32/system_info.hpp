@@ -9,6 +9,7 @@
 #include "window/os_version.hpp"
 #include "window/placement.hpp"
 #include "window/window_interface.hpp"
+#include "window/window_start.hpp"
 
 // Facts the window layer reads from the system: its real version, DPI and monitors.
 namespace fendrel::window::win32 {
@@ -57,5 +58,7 @@ std::vector<HMONITOR> all_monitors();
 // The same for placement; a monitor that cannot be described is none: the window is then
 // neither centred nor fitted.
 std::optional<PlacementMonitor> placement_monitor(HMONITOR monitor);
+// Every monitor that can be described, and the primary one, for placing a new window.
+MonitorLayout monitor_layout();
 
 }  // namespace fendrel::window::win32

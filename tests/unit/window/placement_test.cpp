@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "unit/window/placement_fixtures.hpp"
+
 namespace fendrel::window {
 namespace {
 
@@ -20,18 +22,8 @@ window::WindowConfig main_entry() {
     return config;
 }
 
-PlacementMonitor monitor(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h,
-                         double scale, std::uint32_t taskbar = 0) {
-    PlacementMonitor m;
-    m.bounds = {{x, y}, {w, h}};
-    m.work_area = {{x, y}, {w, h - taskbar}};
-    m.scale_factor = scale;
-    return m;
-}
-
-// The frame of a decorated window at 96 DPI on a typical system: 8-pixel borders, 31 pixels
-// above the client area.
-constexpr FrameAllowance kFrame{16, 31, 8};
+using fixtures::kFrame;
+using fixtures::monitor;
 
 TEST(PhysicalLength, RoundsHalfAwayFromZeroAndClamps) {
     struct Case {

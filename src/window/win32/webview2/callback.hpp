@@ -20,7 +20,7 @@ class Callback;
 
 template <class Interface, class... Args>
 class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
-    : public Interface {
+    : public platform::win32::ComObject<Callback<Interface>, Interface> {
   public:
     using Function = std::move_only_function<HRESULT(Args...)>;
 
@@ -28,23 +28,6 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
     template <class Callable>
         requires std::invocable<std::decay_t<Callable>&, Args...>
     explicit Callback(Callable&& callable) : function_(adapt(std::forward<Callable>(callable))) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        return platform::win32::release_com_object(this, count_);
-    }
 
     // Nothing may unwind into the caller's frames: a throwing callable reports E_FAIL.
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
@@ -70,7 +53,6 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
         }
     }
 
-    platform::win32::ReferenceCount count_;
     Function function_;
 };
 

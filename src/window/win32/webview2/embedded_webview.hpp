@@ -4,12 +4,12 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <functional>
-#include <initializer_list>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/callback_owner.hpp"
 #include "base/error.hpp"
 #include "platform/win32/task_queue.hpp"
 #include "platform/win32/unique_handle.hpp"
@@ -50,8 +50,7 @@ struct EmbeddedWebviewSetup {
     std::shared_ptr<platform::win32::TaskQueue> main_thread_tasks;
 };
 
-class EmbeddedWebview final : public HostedWebview,
-                              public std::enable_shared_from_this<EmbeddedWebview> {
+class EmbeddedWebview final : public HostedWebview, public base::CallbackOwner<EmbeddedWebview> {
     struct Private {};
 
   public:
@@ -78,6 +77,8 @@ class EmbeddedWebview final : public HostedWebview,
     HWND host_window() const { return host_window_.get(); }
 
   private:
+    enum class LoadStage : std::uint8_t { started, finished };
+
     // The set-up, in this order.
     base::Result<void> create_host_window(bool visible);
     base::Result<void> create_controller(const window::WindowConfig& config);
@@ -91,23 +92,48 @@ class EmbeddedWebview final : public HostedWebview,
     base::Result<void> register_drop_targets();
     base::Result<void> register_window_events();
 
-    base::Result<void> keep_all(
-        std::initializer_list<std::function<base::Result<EventSubscription>()>> subscribers);
-    base::Result<void> add_page_scripts(const std::vector<std::string>& scripts,
-                                        const std::shared_ptr<ScriptCompletions>& added);
-    base::Result<void> add_shell_schemes();
+    // The host window and the main window it follows (embedded_webview_host_window.cpp).
     void fit();
     void focus();
-    // The main window is going: everything lent to it and the browser are let go.
+    // The main window is going: everything lent to it and the browser are let go, and late
+    // callbacks find the web view closed.
     void release();
-    HRESULT on_web_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args);
-    void report(const WindowEvent& event) const;
-
     static LRESULT CALLBACK host_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK main_window_subclass(HWND hwnd, UINT message, WPARAM wparam,
                                                  LPARAM lparam, UINT_PTR id, DWORD_PTR data);
     static LRESULT CALLBACK task_subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                           UINT_PTR id, DWORD_PTR data);
+
+    // What pages do to the web view (embedded_webview_page_events.cpp).
+    void on_window_close_requested(ICoreWebView2* sender, IUnknown* args);
+    void on_content_loading(ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args);
+    void on_navigation_completed(ICoreWebView2* sender,
+                                 ICoreWebView2NavigationCompletedEventArgs* args);
+    void report_load(LoadStage stage);
+    HRESULT on_navigation_starting(ICoreWebView2* sender,
+                                   ICoreWebView2NavigationStartingEventArgs* args);
+    static HRESULT refuse_new_window(ICoreWebView2* sender,
+                                     ICoreWebView2NewWindowRequestedEventArgs* args);
+
+    // The page bridge: its scripts, the messages pages post and the scripts run in them
+    // (embedded_webview_bridge.cpp).
+    base::Result<void> add_page_scripts(const std::vector<std::string>& scripts,
+                                        const std::shared_ptr<ScriptCompletions>& added);
+    HRESULT on_web_message_received(ICoreWebView2* sender,
+                                    ICoreWebView2WebMessageReceivedEventArgs* args);
+    void run_script(const std::string& script);
+
+    // The shell schemes' requests (embedded_webview_schemes.cpp).
+    base::Result<void> add_shell_schemes();
+    HRESULT on_web_resource_requested(ICoreWebView2* sender,
+                                      ICoreWebView2WebResourceRequestedEventArgs* args);
+
+    // Focus, fullscreen and dropped files inside the web view, reported as the window's
+    // (embedded_webview_window_events.cpp).
+    void on_got_focus(ICoreWebView2Controller* sender, IUnknown* args);
+    void on_lost_focus(ICoreWebView2Controller* sender, IUnknown* args);
+    HRESULT on_fullscreen_element_changed(ICoreWebView2* sender, IUnknown* args);
+    void report(const WindowEvent& event) const;
 
     const std::weak_ptr<WebviewHost> host_;
     const std::string window_label_;

@@ -44,34 +44,6 @@ struct CoTaskMemStringArray {
 
 }  // namespace
 
-HRESULT EnvironmentOptions::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    *object = nullptr;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(ICoreWebView2EnvironmentOptions)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions2)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions2*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions3)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions3*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions4)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions5)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions5*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions6)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions6*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions7)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions7*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions8)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions8*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
 HRESULT EnvironmentOptions::get_AdditionalBrowserArguments(LPWSTR* value) {
     return platform::win32::copy_to_out(additional_browser_arguments_, value);
 }
@@ -207,19 +179,6 @@ HRESULT EnvironmentOptions::put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE valu
     }
     scroll_bar_style_ = value;
     return S_OK;
-}
-
-HRESULT CustomSchemeRegistration::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(ICoreWebView2CustomSchemeRegistration)) {
-        *object = static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
 }
 
 HRESULT CustomSchemeRegistration::get_SchemeName(LPWSTR* schemeName) {

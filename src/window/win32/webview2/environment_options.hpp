@@ -13,27 +13,18 @@ namespace fendrel::window::webview2 {
 
 // The options an environment is created with. The runtime reads them through every numbered
 // options interface; each string getter returns a CoTaskMemAlloc copy the caller frees.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions2,
-                                 public ICoreWebView2EnvironmentOptions3,
-                                 public ICoreWebView2EnvironmentOptions4,
-                                 public ICoreWebView2EnvironmentOptions5,
-                                 public ICoreWebView2EnvironmentOptions6,
-                                 public ICoreWebView2EnvironmentOptions7,
-                                 public ICoreWebView2EnvironmentOptions8 {
+class EnvironmentOptions final
+    : public platform::win32::ComObject<
+          EnvironmentOptions, ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
+          ICoreWebView2EnvironmentOptions3, ICoreWebView2EnvironmentOptions4,
+          ICoreWebView2EnvironmentOptions5, ICoreWebView2EnvironmentOptions6,
+          ICoreWebView2EnvironmentOptions7, ICoreWebView2EnvironmentOptions8> {
   public:
     static constexpr COREWEBVIEW2_RELEASE_CHANNELS all_release_channels =
         COREWEBVIEW2_RELEASE_CHANNELS_STABLE | COREWEBVIEW2_RELEASE_CHANNELS_BETA |
         COREWEBVIEW2_RELEASE_CHANNELS_DEV | COREWEBVIEW2_RELEASE_CHANNELS_CANARY;
 
     EnvironmentOptions() = default;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        return platform::win32::release_com_object(this, count_);
-    }
 
     // ICoreWebView2EnvironmentOptions
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override;
@@ -73,7 +64,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) override;
 
   private:
-    platform::win32::ReferenceCount count_;
     std::wstring additional_browser_arguments_;
     std::wstring language_;
     std::wstring target_compatible_browser_version_ = FENDREL_WEBVIEW2_TARGET_BROWSER_VERSION;
@@ -91,16 +81,12 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
 };
 
 // One custom scheme the environment should know, given in the options before creation.
-class CustomSchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
+class CustomSchemeRegistration final
+    : public platform::win32::ComObject<CustomSchemeRegistration,
+                                        ICoreWebView2CustomSchemeRegistration> {
   public:
     explicit CustomSchemeRegistration(std::wstring scheme_name)
         : scheme_name_(std::move(scheme_name)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return count_.add(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        return platform::win32::release_com_object(this, count_);
-    }
 
     HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* schemeName) override;
     HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* treatAsSecure) override;
@@ -113,7 +99,6 @@ class CustomSchemeRegistration final : public ICoreWebView2CustomSchemeRegistrat
     HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL hasAuthorityComponent) override;
 
   private:
-    platform::win32::ReferenceCount count_;
     std::wstring scheme_name_;
     bool treat_as_secure_ = false;
     std::vector<std::wstring> allowed_origins_;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/error.hpp"
 #include "platform/win32/system_error.hpp"
@@ -61,5 +62,39 @@ base::Result<EventSubscription> subscribe(
     }
     return EventSubscription(std::move(owner), remove, token);
 }
+
+// Registers handlers one after another into `kept`, and none after the first that fails:
+//     return Subscriber(subscriptions_)
+//         .on(webview, &ICoreWebView2::add_X, &ICoreWebView2::remove_X, handler, "...")
+//         .on(...)
+//         .result();
+class Subscriber {
+  public:
+    explicit Subscriber(std::vector<EventSubscription>& kept) : kept_(kept) {}
+
+    template <class Source, class Owner, class Handler, class Callable>
+    Subscriber& on(const Microsoft::WRL::ComPtr<Source>& source,
+                   HRESULT (STDMETHODCALLTYPE Owner::*add)(Handler*, EventRegistrationToken*),
+                   HRESULT (STDMETHODCALLTYPE Owner::*remove)(EventRegistrationToken),
+                   Callable&& callable, const char* what) {
+        if (!result_) {
+            return *this;
+        }
+        auto subscription = subscribe(source, add, remove, std::forward<Callable>(callable), what);
+        if (subscription) {
+            kept_.push_back(std::move(*subscription));
+        } else {
+            result_ = std::unexpected(std::move(subscription.error()));
+        }
+        return *this;
+    }
+
+    // The first failure, if any.
+    base::Result<void> result() { return std::move(result_); }
+
+  private:
+    std::vector<EventSubscription>& kept_;
+    base::Result<void> result_;
+};
 
 }  // namespace fendrel::window::webview2
