@@ -29,8 +29,14 @@ desktop_pid=$!
 trap 'kill "$desktop_pid" 2>/dev/null || true; wait "$desktop_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The program's windows live inside Wine's desktop, out of the X server's sight: a probe started
-# on the same desktop looks for the window from Windows' side. Wine starts it there and returns
-# at once, so its answer is read from its output.
+# on the same desktop looks for the window from Windows' side. It starts once the desktop's own
+# window is there (started at the same moment, it could get a desktop of its own); Wine starts it
+# there and returns at once, so its answer is read from its output.
+for _ in $(seq 1 600); do
+    xwininfo -root -children 2>/dev/null | grep -q '"fendrel - Wine desktop"' && break
+    kill -0 "$desktop_pid" 2>/dev/null || break
+    sleep 0.1
+done
 "$root/scripts/wine-run.sh" explorer /desktop=fendrel,1920x1080 "$FENDREL_PROBE" --shown \
     >"$work/probe" 2>/dev/null
 for _ in $(seq 1 2000); do

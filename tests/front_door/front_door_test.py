@@ -169,7 +169,8 @@ def linux(checks, folder):
 def screenshot_of(checks, folder, env, command):
     out = folder / f"screenshot-{len(command)}.png"
     shot = Started(folder, f"screenshot-{len(command)}", [*command, str(out)], env)
-    code = shot.wait(SHOWN)
+    # Longer than the script's own waits, which end it with a line of their own.
+    code = shot.wait(2 * SHOWN)
     saved = out.is_file() and int(measure(out.read_bytes(), "%k")) > 2
     checks.check(code == 0 and saved, f"{' '.join(command)} saves a picture of a window "
                  f"(exit {code}, {'saved' if saved else 'nothing saved'})")
