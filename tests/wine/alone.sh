@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command alone: on an X screen and a Wine server of its own, with a private copy of the
-# project's prefix, so that no other test's windows come and go beside its windows. Without a
-# window manager Wine keeps a window's maximised state on the X server itself; another window's
-# arrival makes it read that state again, stale after a restore, and maximise the window anew.
+# project's prefix, so that a test may change the screen's size or the prefix's DPI without any
+# other test seeing it, and sees no other test's windows.
 #   alone.sh NAME [--dpi DPI] [--screen WxH] COMMAND [ARGUMENT...]
 # NAME names the private prefix (one test at a time); DPI is the screen's DPI in that prefix.
 set -euo pipefail
