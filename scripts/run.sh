@@ -17,13 +17,6 @@ case "${*}" in
 esac
 scripts/setup.sh
 
-on_screen() {
-    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-        exec "$@"
-    fi
-    exec tests/linux/on_xvfb.sh "$@"
-}
-
 if [ "${1:-}" = --windows ]; then
     targets=(fendrel)
     [ "${2:-}" = --standin-runtime ] && targets+=(webview2_standin)
@@ -44,4 +37,8 @@ fi
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target fendrel
-on_screen "$(scripts/built.sh native fendrel)"
+exe=$(scripts/built.sh native fendrel)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec "$exe"
+fi
+exec tests/linux/on_xvfb.sh "$exe"

@@ -91,7 +91,8 @@ def text_on_a_plain_page(png):
     """A page of one background colour with text drawn in its middle: the page the shell shows
     when the hosted server cannot be reached (a blank or unpainted view has no text)."""
     corner = measure(png, "%[pixel:p{8,8}]")
-    # The middle fifth of the window, its darkest pixel and its number of colours.
+    # The middle of the window (40 % of its width, 30 % of its height): its darkest pixel and its
+    # number of colours.
     middle = subprocess.run(["convert", "png:-", "-gravity", "center", "-crop", "40%x30%+0+0",
                              "+repage", "-format", "%[fx:minima.intensity] %k", "info:"],
                             input=png, capture_output=True, check=True).stdout.decode().split()
